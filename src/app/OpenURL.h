@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's one way of handing something to the desktop: a web address,
+// a mail link or a file path, possibly enclosed in double quotes. Whether the
+// desktop could open it is not examined and nothing is reported.
+class TMisc
+{
+public:
+    TMisc() = delete;
+    static void Open(const QString &sCommand);
+
+    // Test hook: while recording, commands are collected instead of opened.
+    static void setRecordingForTesting(bool on);
+    static QStringList takeRecordedForTesting();
+};

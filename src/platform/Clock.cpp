@@ -1,0 +1,23 @@
+#include "platform/Clock.h"
+
+namespace {
+QDate &fixedDate()
+{
+    static QDate date;
+    return date;
+}
+} // namespace
+
+namespace Clock {
+
+QDate today()
+{
+    return fixedDate().isValid() ? fixedDate() : QDate::currentDate();
+}
+
+void setFixedForTesting(const QDate &date)
+{
+    fixedDate() = date;
+}
+
+} // namespace Clock

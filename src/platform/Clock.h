@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QDate>
+
+// The local calendar date; tests fix it.
+namespace Clock {
+QDate today();
+void setFixedForTesting(const QDate &date); // an invalid date restores the system clock
+} // namespace Clock

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A rectangle of the forms' backdrops and frames: a solid fill, or a
+// vertical gradient from the fill to gradientEnd, with an optional border.
+class Shape : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor fill READ fill WRITE setFill)
+    Q_PROPERTY(QColor gradientEnd READ gradientEnd WRITE setGradientEnd)
+    Q_PROPERTY(QColor border READ border WRITE setBorder)
+
+public:
+    explicit Shape(QWidget *parent = nullptr);
+
+    QColor fill() const { return m_fill; }
+    void setFill(const QColor &c);
+    QColor gradientEnd() const { return m_gradientEnd; }
+    void setGradientEnd(const QColor &c);
+    QColor border() const { return m_border; }
+    void setBorder(const QColor &c);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill = Qt::white;
+    QColor m_gradientEnd;
+    QColor m_border;
+};

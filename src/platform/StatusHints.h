@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QWidgetList>
+
+class QLabel;
+
+// Writes the hint of the command under the mouse into a status text. Each
+// command carries its hint as statusTip (and as accessible description);
+// moving over a backdrop empties the status text; every other widget leaves
+// it as it is.
+class StatusHints : public QObject
+{
+    Q_OBJECT
+
+public:
+    StatusHints(QLabel *status, QObject *parent);
+
+    void addCommand(QWidget *command, const QString &hint);
+    void addBackdrop(QWidget *backdrop);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_status;
+    QWidgetList m_backdrops;
+};

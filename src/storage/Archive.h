@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QFile;
+
+// One page as stored: 5610 bytes holding seven zero-terminated Windows-1252
+// texts and the completed flag.
+inline constexpr int RecordSize = 5610;
+
+// Fields in file order, numbered as the archive operations take them.
+enum Field : int {
+    Autore = 1,
+    Titolo,
+    Data,
+    Luogo,
+    Testo,
+    Destinatario,
+    Note,
+    Completato,
+};
+
+struct FieldLayout
+{
+    int offset;
+    int width;
+};
+
+// Offset and width of a field (1-8).
+FieldLayout FieldLayoutOf(int field);
+
+// The texts of the completed flag, as the flag field holds them.
+inline constexpr char16_t CompletedYes[] = u"S\u00EC";
+inline constexpr char16_t CompletedNo[] = u"No";
+
+// A read-only look at the bytes of one record.
+class RecordView
+{
+public:
+    explicit RecordView(const char *bytes) : m_bytes(bytes) {}
+
+    // The bytes of a field before its first zero byte (all of them when it
+    // has none).
+    QByteArrayView fieldBytes(int field) const;
+    QString fieldText(int field) const;
+    const char *bytes() const { return m_bytes; }
+
+private:
+    const char *m_bytes;
+};
+
+struct TScheda
+{
+    std::array<char, RecordSize> bytes{};
+
+    RecordView view() const { return RecordView(bytes.data()); }
+};
+
+// The field operations: they act on a record in memory and cannot fail.
+QString FieldText(const TScheda &record, int field);
+void SetFieldText(TScheda &record, int field, const QString &text);
+void SetCompleted(TScheda &record, bool completed);
+
+// One open archive file. Every operation but the field operations throws
+// IoError on failure; the file is released when the object goes, so a
+// command's guarded block always closes it.
+class Archive
+{
+public:
+    // Opens the file at the trimmed path for reading and writing, shared with
+    // other openers, creating it empty when it does not exist. The position
+    // is index 0.
+    static Archive OpenArchive(const QString &path);
+
+    Archive(Archive &&) noexcept;
+    Archive &operator=(Archive &&) noexcept;
+    ~Archive();
+
+    int RecordCount() const;
+    void SeekRecord(int index);
+    TScheda ReadRecord();
+    void WriteRecord(const TScheda &record);
+    int RecordPosition() const { return m_position; }
+    bool AtEnd() const;
+    // Pushes what was written down to the disk.
+    void Sync();
+    void CloseArchive();
+
+private:
+    explicit Archive(std::unique_ptr<QFile> file);
+    friend void ScanArchive(const QString &, const std::function<bool(int, RecordView)> &);
+
+    std::unique_ptr<QFile> m_file;
+    int m_position = 0;
+};
+
+// Reads every page of an archive in file order in one buffered pass, handing
+// each record and its record number (1-based) to the visitor, which returns
+// false to stop. Opening follows OpenArchive. Throws IoError.
+void ScanArchive(const QString &path, const std::function<bool(int recordNumber, RecordView record)> &visit);

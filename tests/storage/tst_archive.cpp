@@ -1,0 +1,339 @@
+#include "support/Fixtures.h"
+
+#include "platform/IoError.h"
+#include "storage/Archive.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace fixtures;
+
+class TestArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fieldLayout_data();
+    void fieldLayout();
+    void cutAtWidth();
+    void fieldWithoutTerminator();
+    void bytesAfterTerminatorUntouched();
+    void completedFlag_data();
+    void completedFlag();
+    void windows1252RoundTrip();
+    void blanksKept();
+    void recordCountIgnoresRemainder();
+    void appendOverwritesRemainder();
+    void overwriteLeavesNeighboursIntact();
+    void readPastEndFails();
+    void openCreatesMissingFile();
+    void openTrimsPath();
+    void openFailsWhenNeitherWorks();
+    void readOnlyFileFailsAndStaysUntouched();
+    void writeFailureReported();
+    void tooLongPathFails();
+    void scanReadsEveryPageInOrder();
+    void scanOfEmptyAndMissingArchive();
+
+private:
+    ProgramFolderFixture *m_folder = nullptr;
+};
+
+void TestArchive::fieldLayout_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("width");
+    QTest::newRow("Autore") << int(Autore) << 0 << 51;
+    QTest::newRow("Titolo") << int(Titolo) << 51 << 121;
+    QTest::newRow("Data") << int(Data) << 172 << 11;
+    QTest::newRow("Luogo") << int(Luogo) << 183 << 51;
+    QTest::newRow("Testo") << int(Testo) << 234 << 5001;
+    QTest::newRow("Destinatario") << int(Destinatario) << 5235 << 121;
+    QTest::newRow("Note") << int(Note) << 5356 << 251;
+}
+
+// Filling a field to its limit writes exactly width-1 bytes and the zero at
+// the field's own offset, nothing outside it.
+void TestArchive::fieldLayout()
+{
+    QFETCH(int, field);
+    QFETCH(int, offset);
+    QFETCH(int, width);
+    TScheda record;
+    record.bytes.fill('\x7F');
+    SetFieldText(record, field, QString(width + 20, u'x'));
+    for (int i = 0; i < RecordSize; ++i) {
+        const char expected = (i >= offset && i < offset + width - 1) ? 'x' : (i == offset + width - 1 ? '\0' : '\x7F');
+        QVERIFY2(record.bytes[size_t(i)] == expected, qPrintable(QStringLiteral("byte %1").arg(i)));
+    }
+    QCOMPARE(FieldText(record, field), QString(width - 1, u'x'));
+}
+
+void TestArchive::cutAtWidth()
+{
+    TScheda record;
+    SetFieldText(record, Autore, QString(50, u'a'));
+    QCOMPARE(record.bytes[50], '\0');
+    QCOMPARE(FieldText(record, Autore), QString(50, u'a'));
+    SetFieldText(record, Autore, QString(50, u'b') + QString(10, u'c'));
+    QCOMPARE(FieldText(record, Autore), QString(50, u'b'));
+    // The cut counts bytes of the code page, one per character.
+    SetFieldText(record, Data, QStringLiteral("05/03/2024 ore 10"));
+    QCOMPARE(FieldText(record, Data), QStringLiteral("05/03/2024"));
+}
+
+void TestArchive::fieldWithoutTerminator()
+{
+    TScheda record;
+    std::fill_n(record.bytes.begin(), 51, 'z');
+    record.bytes[51] = 'T';
+    record.bytes[52] = 0;
+    QCOMPARE(FieldText(record, Autore), QString(51, u'z'));
+    QCOMPARE(FieldText(record, Titolo), QStringLiteral("T"));
+}
+
+void TestArchive::bytesAfterTerminatorUntouched()
+{
+    TScheda record;
+    SetFieldText(record, Luogo, QStringLiteral("Roma Capitale"));
+    SetFieldText(record, Luogo, QStringLiteral("Pisa"));
+    QCOMPARE(FieldText(record, Luogo), QStringLiteral("Pisa"));
+    QCOMPARE(QByteArray(record.bytes.data() + 183, 14), QByteArray("Pisa\0Capitale\0", 14));
+}
+
+void TestArchive::completedFlag_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("si") << QByteArray("\x53\xEC\x00", 3) << QStringLiteral("S\u00EC");
+    QTest::newRow("no") << QByteArray("\x4E\x6F\x00", 3) << QStringLiteral("No");
+    QTest::newRow("zeros") << QByteArray(3, '\0') << QString();
+    QTest::newRow("Si without accent") << QByteArray("Si\0", 3) << QStringLiteral("Si");
+    QTest::newRow("no terminator") << QByteArray("Noo", 3) << QStringLiteral("Noo");
+}
+
+void TestArchive::completedFlag()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    TScheda record;
+    std::copy(bytes.begin(), bytes.end(), record.bytes.begin() + 5607);
+    QCOMPARE(FieldText(record, Completato), text);
+
+    SetCompleted(record, true);
+    QCOMPARE(QByteArray(record.bytes.data() + 5607, 3), QByteArray("\x53\xEC\x00", 3));
+    QCOMPARE(FieldText(record, Completato), QString::fromUtf16(CompletedYes));
+    SetCompleted(record, false);
+    QCOMPARE(QByteArray(record.bytes.data() + 5607, 3), QByteArray("\x4E\x6F\x00", 3));
+}
+
+void TestArchive::windows1252RoundTrip()
+{
+    TScheda record;
+    // Euro sign and accented letters of the code page, a Chinese character
+    // and a character from outside the basic plane (one '?' each), and a
+    // letter whose accent the code page lacks (best fit to its base letter).
+    SetFieldText(record, Note, QStringLiteral("\u20AC \u00E8\u00E0 \u4E2D \U0001F600 \u0101"));
+    QCOMPARE(QByteArray(record.bytes.data() + 5356, 12), QByteArray("\x80 \xE8\xE0 ? ? a\0", 12));
+    QCOMPARE(FieldText(record, Note), QStringLiteral("\u20AC \u00E8\u00E0 ? ? a"));
+    // Every byte of the code page comes back as itself.
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        all.append(char(b));
+    std::copy(all.begin(), all.end(), record.bytes.begin() + 234);
+    record.bytes[234 + 255] = 0;
+    const QString text = FieldText(record, Testo);
+    QCOMPARE(text.size(), 255);
+    QCOMPARE(text.at(0x80 - 1), QChar(0x20AC));
+    QCOMPARE(text.at(0x81 - 1), QChar(0x0081));
+    SetFieldText(record, Testo, text);
+    QCOMPARE(QByteArray(record.bytes.data() + 234, 255), all);
+}
+
+void TestArchive::blanksKept()
+{
+    TScheda record;
+    SetFieldText(record, Autore, QStringLiteral("  Anna \t"));
+    QCOMPARE(FieldText(record, Autore), QStringLiteral("  Anna \t"));
+    SetFieldText(record, Testo, QStringLiteral("riga 1\r\nriga 2"));
+    QCOMPARE(QByteArray(record.bytes.data() + 234, 15), QByteArray("riga 1\r\nriga 2\0", 15));
+}
+
+void TestArchive::recordCountIgnoresRemainder()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    writeFile(path, numberedPage(1) + numberedPage(2) + QByteArray(100, 'r'));
+    Archive archive = Archive::OpenArchive(path);
+    QCOMPARE(archive.RecordCount(), 2);
+    archive.SeekRecord(1);
+    QVERIFY(!archive.AtEnd());
+    const TScheda second = archive.ReadRecord();
+    QCOMPARE(archive.RecordPosition(), 2);
+    QVERIFY(archive.AtEnd());
+    QCOMPARE(FieldText(second, Autore), QStringLiteral("Autore 2"));
+}
+
+void TestArchive::appendOverwritesRemainder()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    const QByteArray two = numberedPage(1) + numberedPage(2);
+    writeFile(path, two + QByteArray(100, 'r'));
+    {
+        Archive archive = Archive::OpenArchive(path);
+        archive.SeekRecord(archive.RecordCount());
+        TScheda record;
+        SetFieldText(record, Autore, QStringLiteral("Nuovo"));
+        archive.WriteRecord(record);
+        QCOMPARE(archive.RecordPosition(), 3);
+        archive.CloseArchive();
+    }
+    const QByteArray after = readFile(path);
+    QCOMPARE(after.size(), 3 * PageSize);
+    QCOMPARE(after.left(2 * PageSize), two);
+    QCOMPARE(after.mid(11220, 6), QByteArray("Nuovo\0", 6));
+}
+
+void TestArchive::overwriteLeavesNeighboursIntact()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    const QByteArray before = numberedPage(1) + numberedPage(2) + numberedPage(3);
+    writeFile(path, before);
+    {
+        Archive archive = Archive::OpenArchive(path);
+        archive.SeekRecord(1);
+        TScheda record = archive.ReadRecord();
+        SetFieldText(record, Titolo, QStringLiteral("Cambiato"));
+        archive.SeekRecord(1);
+        archive.WriteRecord(record);
+        QCOMPARE(archive.RecordPosition(), 2);
+    }
+    const QByteArray after = readFile(path);
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.left(PageSize), before.left(PageSize));
+    QCOMPARE(after.mid(2 * PageSize), before.mid(2 * PageSize));
+    QCOMPARE(after.mid(PageSize + 51, 9), QByteArray("Cambiato\0", 9));
+}
+
+void TestArchive::readPastEndFails()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    writeFile(path, numberedPage(1) + QByteArray(10, 'r'));
+    Archive archive = Archive::OpenArchive(path);
+    archive.SeekRecord(1);
+    QVERIFY_THROWS_EXCEPTION(IoError, archive.ReadRecord());
+    QVERIFY_THROWS_EXCEPTION(IoError, archive.SeekRecord(-1));
+}
+
+void TestArchive::openCreatesMissingFile()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("nuovo.dia"));
+    Archive archive = Archive::OpenArchive(path);
+    QCOMPARE(archive.RecordCount(), 0);
+    QVERIFY(archive.AtEnd());
+    archive.CloseArchive();
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void TestArchive::openTrimsPath()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    writeFile(path, numberedPage(1));
+    Archive archive = Archive::OpenArchive(QStringLiteral("  ") + path + QStringLiteral(" \t"));
+    QCOMPARE(archive.RecordCount(), 1);
+}
+
+// As root nothing stops a write by permissions: a folder standing where the
+// archive should be makes both the opening and the creation fail.
+void TestArchive::openFailsWhenNeitherWorks()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("cartella.dia"));
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY_THROWS_EXCEPTION(IoError, Archive::OpenArchive(path));
+    QVERIFY(QFileInfo(path).isDir());
+    QVERIFY_THROWS_EXCEPTION(IoError, Archive::OpenArchive(folder.file(QStringLiteral("manca/d.dia"))));
+}
+
+void TestArchive::readOnlyFileFailsAndStaysUntouched()
+{
+    if (::geteuid() == 0)
+        QSKIP("permissions do not stop root; run as an ordinary user to check this case");
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("sola.dia"));
+    const QByteArray bytes = numberedPage(1);
+    writeFile(path, bytes);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    QVERIFY_THROWS_EXCEPTION(IoError, Archive::OpenArchive(path));
+    QCOMPARE(readFile(path), bytes);
+}
+
+void TestArchive::writeFailureReported()
+{
+    // A device that accepts the opening but refuses every write.
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    Archive archive = Archive::OpenArchive(QStringLiteral("/dev/full"));
+    TScheda record;
+    QVERIFY_THROWS_EXCEPTION(IoError, {
+        archive.WriteRecord(record);
+        archive.Sync();
+    });
+}
+
+void TestArchive::tooLongPathFails()
+{
+    ProgramFolderFixture folder;
+    const QString name = QString(260 - folder.path().size(), u'n') + QStringLiteral(".dia");
+    QVERIFY(folder.file(name).size() > 259);
+    QVERIFY_THROWS_EXCEPTION(IoError, Archive::OpenArchive(folder.file(name)));
+    QVERIFY(!QFile::exists(folder.file(name)));
+}
+
+void TestArchive::scanReadsEveryPageInOrder()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    QByteArray bytes;
+    const int pages = 600; // more than one buffer's worth
+    for (int i = 1; i <= pages; ++i)
+        bytes += numberedPage(i);
+    writeFile(path, bytes + QByteArray(17, 'r'));
+    int seen = 0;
+    ScanArchive(path, [&](int number, RecordView record) {
+        ++seen;
+        if (number != seen || record.fieldText(Autore) != QStringLiteral("Autore %1").arg(number))
+            return false;
+        return true;
+    });
+    QCOMPARE(seen, pages);
+
+    int stoppedAt = 0;
+    ScanArchive(path, [&](int number, RecordView) {
+        stoppedAt = number;
+        return number < 3;
+    });
+    QCOMPARE(stoppedAt, 3);
+}
+
+void TestArchive::scanOfEmptyAndMissingArchive()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("vuoto.dia"));
+    int seen = 0;
+    ScanArchive(path, [&](int, RecordView) { return ++seen, true; });
+    QCOMPARE(seen, 0);
+    QVERIFY(QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestArchive)
+#include "tst_archive.moc"
