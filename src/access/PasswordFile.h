@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <stdexcept>
+
+// The access password and the file that keeps it: "unins000.dll" in the
+// program folder, section Accesso, key Valore. The value is a salted Argon2id
+// hash of the password's comparison form, so the file never holds anything
+// that turns back into the password. A value in the older scrambled
+// hexadecimal form is still accepted and replaced by a hash at the next
+// successful check.
+
+// Thrown when the stored value can be read neither as a hash nor as the
+// older scrambled form.
+class PasswordReadError : public std::runtime_error
+{
+public:
+    PasswordReadError() : std::runtime_error("unreadable stored password") {}
+};
+
+// What the password file holds.
+struct StoredPassword
+{
+    enum class Form {
+        Empty,  // no file, section, key or value: no entry matches
+        Hash,   // a libsodium password hash string
+        Legacy, // the older scrambled form
+    };
+    Form form = Form::Empty;
+    // Hash: the hash string. Legacy: the unscrambled password, trimmed.
+    QString value;
+};
+
+// The full path of the password file in the program folder.
+QString PasswordFilePath();
+
+// The form in which passwords are compared and hashed: a-z turned into A-Z,
+// nothing else changed, then trimmed.
+QString PasswordComparisonForm(const QString &typed);
+
+// Reads the password file afresh. Missing file, section or key give the
+// empty form. Throws PasswordReadError on an unreadable value.
+StoredPassword ReadStoredPassword(const QString &filePath = PasswordFilePath());
+
+// True when the typed text (compared in its comparison form: a-z to A-Z,
+// then trimmed) is the access password; reads the password file afresh each
+// time; missing file/section/key -> stored password empty -> false. Throws
+// PasswordReadError on an unreadable value. A match against the older
+// scrambled form rewrites the value as a hash; a failure to do so is silent.
+bool CheckAccessPassword(const QString &typed);
+
+// Stores the hash of the comparison form of newPassword, creating the file
+// and the section when missing and keeping everything else in the file. The
+// file is replaced atomically. Throws IoError on failure, leaving the file
+// unchanged.
+void WriteStoredPassword(const QString &newPassword, const QString &filePath = PasswordFilePath());
+
+// The cost of a new hash. The program uses libsodium's interactive limits;
+// tests lower them to keep the suite quick. Checking reads the limits from
+// the stored hash, so hashes made with other limits still verify.
+struct PasswordHashLimits
+{
+    unsigned long long opsLimit;
+    std::size_t memLimit;
+};
+PasswordHashLimits InteractiveHashLimits();
+PasswordHashLimits MinimumHashLimits();
+void SetPasswordHashLimits(PasswordHashLimits limits);
