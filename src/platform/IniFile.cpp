@@ -7,7 +7,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+// Header-only use, without the ICU converter: values are handled as bytes.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <string>
