@@ -17,7 +17,7 @@
 
 namespace fixtures {
 
-inline constexpr QDate FixedToday{2024, 3, 5};
+inline const QDate FixedToday{2024, 3, 5};
 
 class GuiSeams
 {
