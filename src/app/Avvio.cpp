@@ -2,9 +2,9 @@
 
 #include "app/OpenURL.h"
 #include "app/Screens.h"
+#include "platform/FormatSettings.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
-#include "platform/FormatSettings.h"
 #include "ui_Avvio.h"
 
 #include <BuildSettings.h>

@@ -58,15 +58,33 @@ void DestroyAll()
 
 void ShowMainWindow()
 {
-    Show(screens().avvio);
+    Show(screens().password);
 }
 
-TfrmPassword *Password() { return screens().password; }
-TfrmAvvio *Avvio() { return screens().avvio; }
-TfrmCambiaPassword *CambiaPassword() { return screens().cambiaPassword; }
-TfrmCreaArchivio *CreaArchivio() { return screens().creaArchivio; }
-TfrmApriArchivio *ApriArchivio() { return screens().apriArchivio; }
-TfrmDiario *Diario() { return screens().diario; }
+TfrmPassword *Password()
+{
+    return screens().password;
+}
+TfrmAvvio *Avvio()
+{
+    return screens().avvio;
+}
+TfrmCambiaPassword *CambiaPassword()
+{
+    return screens().cambiaPassword;
+}
+TfrmCreaArchivio *CreaArchivio()
+{
+    return screens().creaArchivio;
+}
+TfrmApriArchivio *ApriArchivio()
+{
+    return screens().apriArchivio;
+}
+TfrmDiario *Diario()
+{
+    return screens().diario;
+}
 
 void Show(QWidget *screen)
 {

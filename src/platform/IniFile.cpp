@@ -17,6 +17,7 @@
 class CSimpleIniA_Holder
 {
 public:
+    CSimpleIniA_Holder() { ini.SetSpaces(false); } // key=value, as Windows writes it
     CSimpleIniA ini{false, false, false};
 };
 
@@ -24,7 +25,7 @@ namespace {
 QString decode(const char *value)
 {
     const QByteArrayView bytes(value);
-    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8);
+    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = toUtf16(bytes);
     if (toUtf16.hasError())
         return CodePage::fromCp1252(bytes);
@@ -66,7 +67,7 @@ void IniFile::save(const QString &path) const
     if (d->ini.Save(data, false) < 0)
         throw IoError(QStringLiteral("Impossibile preparare il file %1.").arg(path));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data.data(), qint64(data.size())) != qint64(data.size())
-        || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
+        !f.commit())
         throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, f.errorString()));
 }

@@ -45,8 +45,8 @@ inline QByteArray page(const PageText &p)
 inline QByteArray numberedPage(int n, const QByteArray &flag = QByteArrayLiteral("No"))
 {
     const QByteArray k = QByteArray::number(n);
-    return page({"Autore " + k, "Titolo " + k, "0" + k + "/01/2024", "Luogo " + k, "Testo " + k,
-                 "Destinatario " + k, "Note " + k, flag});
+    return page({"Autore " + k, "Titolo " + k, "0" + k + "/01/2024", "Luogo " + k, "Testo " + k, "Destinatario " + k,
+                 "Note " + k, flag});
 }
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
@@ -68,10 +68,7 @@ inline QByteArray readFile(const QString &path)
 class ProgramFolderFixture
 {
 public:
-    ProgramFolderFixture() : m_dir(std::make_unique<QTemporaryDir>())
-    {
-        ProgramFolder::setForTesting(m_dir->path());
-    }
+    ProgramFolderFixture() : m_dir(std::make_unique<QTemporaryDir>()) { ProgramFolder::setForTesting(m_dir->path()); }
     ~ProgramFolderFixture() { ProgramFolder::setForTesting(QString()); }
     QString path() const { return m_dir->path() + u'/'; }
     QString file(const QString &name) const { return path() + name; }

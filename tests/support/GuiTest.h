@@ -43,12 +43,12 @@ public:
 
 // Like QTEST_MAIN, with the program's own application object, so that the
 // general error report is in force during the tests.
-#define OMBRIVO_GUI_TEST_MAIN(TestObject)                                                                    \
-    int main(int argc, char *argv[])                                                                         \
-    {                                                                                                        \
-        OmbrivoApplication app(argc, argv);                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
-        TestObject tc;                                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+#define OMBRIVO_GUI_TEST_MAIN(TestObject)                                                                              \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        OmbrivoApplication app(argc, argv);                                                                            \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
