@@ -1,0 +1,44 @@
+#pragma once
+
+// Marks a folder immutable while it lives: nothing can be created, renamed
+// or removed in it, even by root, whom file permissions do not stop. The
+// files already there stay readable, so a replacement of one of them fails
+// at the start. Not every file system offers the flag; available() tells.
+
+#include <QString>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+class LockedFolder
+{
+public:
+    explicit LockedFolder(const QString &path)
+    {
+        m_fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+        if (m_fd < 0)
+            return;
+        if (::ioctl(m_fd, FS_IOC_GETFLAGS, &m_flags) != 0)
+            return;
+        int locked = m_flags | FS_IMMUTABLE_FL;
+        m_locked = ::ioctl(m_fd, FS_IOC_SETFLAGS, &locked) == 0;
+    }
+    ~LockedFolder()
+    {
+        if (m_locked)
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LockedFolder(const LockedFolder &) = delete;
+    LockedFolder &operator=(const LockedFolder &) = delete;
+
+    bool available() const { return m_locked; }
+
+private:
+    int m_fd = -1;
+    int m_flags = 0;
+    bool m_locked = false;
+};

@@ -1,0 +1,348 @@
+#include "support/Fixtures.h"
+
+#include "LockedFolder.h"
+#include "access/Crypt.h"
+#include "access/PasswordFile.h"
+#include "platform/IniFile.h"
+#include "platform/IoError.h"
+
+#include <QTest>
+
+using namespace fixtures;
+
+namespace {
+QString passwordFile()
+{
+    return ProgramFolder::file(QStringLiteral("unins000.dll"));
+}
+
+void writeValue(const QByteArray &value)
+{
+    writeFile(passwordFile(), "[Accesso]\r\nValore=" + value + "\r\n");
+}
+
+QString entry(const QString &section, const QString &key)
+{
+    return IniFile::load(passwordFile()).value(section, key);
+}
+
+QByteArray storedValue()
+{
+    const QByteArray text = readFile(passwordFile());
+    const qsizetype at = text.indexOf("Valore");
+    if (at < 0)
+        return {};
+    const qsizetype start = text.indexOf('=', at) + 1;
+    const qsizetype end = text.indexOf('\n', start);
+    return text.mid(start, end < 0 ? -1 : end - start).trimmed();
+}
+} // namespace
+
+class TestPasswordFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void comparisonForm_data();
+    void comparisonForm();
+    void missingEntryMatchesNothing_data();
+    void missingEntryMatchesNothing();
+    void typedForms_data();
+    void typedForms();
+    void fileNeverHoldsThePassword();
+    void hashesAreSalted();
+    void writeKeepsTheRestOfTheFile();
+    void writeCreatesFileAndSection();
+    void changeAppliesAtNextCheck();
+    void hashOfOtherLimitsVerifies();
+    void unreadableValueFails_data();
+    void unreadableValueFails();
+    void legacyValueAcceptedAndUpgraded_data();
+    void legacyValueAcceptedAndUpgraded();
+    void legacyValueRefusesOthers_data();
+    void legacyValueRefusesOthers();
+    void failedUpgradeIsSilent();
+    void failedWriteLeavesFileUnchanged();
+
+private:
+    ProgramFolderFixture *m_folder = nullptr;
+};
+
+void TestPasswordFile::initTestCase()
+{
+    SetPasswordHashLimits(MinimumHashLimits());
+}
+
+void TestPasswordFile::init()
+{
+    m_folder = new ProgramFolderFixture;
+}
+
+void TestPasswordFile::cleanup()
+{
+    delete m_folder;
+    m_folder = nullptr;
+}
+
+void TestPasswordFile::comparisonForm_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("small") << QStringLiteral("ombrivo") << QStringLiteral("OMBRIVO");
+    QTest::newRow("blanks and controls") << QStringLiteral(" \t Ab c\r\n") << QStringLiteral("AB C");
+    QTest::newRow("accents unchanged") << QStringLiteral("èÈàz") << QStringLiteral("èÈàZ");
+    QTest::newRow("blank only") << QStringLiteral("   ") << QString();
+}
+
+void TestPasswordFile::comparisonForm()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, form);
+    QCOMPARE(PasswordComparisonForm(typed), form);
+}
+
+void TestPasswordFile::missingEntryMatchesNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("other section") << QByteArray("[Altro]\nValore=" + ScrambleText(QStringLiteral("X")).toLatin1())
+                                   << true;
+    QTest::newRow("other key") << QByteArray("[Accesso]\nChiave=" + ScrambleText(QStringLiteral("X")).toLatin1())
+                               << true;
+    QTest::newRow("empty value") << QByteArray("[Accesso]\nValore=\n") << true;
+}
+
+void TestPasswordFile::missingEntryMatchesNothing()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    if (exists)
+        writeFile(passwordFile(), content);
+    QCOMPARE(ReadStoredPassword().form, StoredPassword::Form::Empty);
+    QVERIFY(!CheckAccessPassword(QStringLiteral("X")));
+    QVERIFY(!CheckAccessPassword(QString()));
+    QVERIFY(!CheckAccessPassword(QStringLiteral("   ")));
+    QCOMPARE(QFile::exists(passwordFile()), exists);
+}
+
+void TestPasswordFile::typedForms_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("same") << QStringLiteral("ombrivo") << QStringLiteral("ombrivo") << true;
+    QTest::newRow("capitals") << QStringLiteral("ombrivo") << QStringLiteral("OMBRIVO") << true;
+    QTest::newRow("mixed") << QStringLiteral("OMBRIVO") << QStringLiteral("oMbRiVo") << true;
+    QTest::newRow("blanks around") << QStringLiteral("ombrivo") << QStringLiteral("  Ombrivo \t") << true;
+    QTest::newRow("set with blanks") << QStringLiteral("  chiave  ") << QStringLiteral("chiave") << true;
+    QTest::newRow("inner blank counts") << QStringLiteral("om brivo") << QStringLiteral("ombrivo") << false;
+    QTest::newRow("other word") << QStringLiteral("ombrivo") << QStringLiteral("ombriva") << false;
+    QTest::newRow("prefix") << QStringLiteral("ombrivo") << QStringLiteral("ombriv") << false;
+    QTest::newRow("longer") << QStringLiteral("ombrivo") << QStringLiteral("ombrivoo") << false;
+    QTest::newRow("accent same case") << QStringLiteral("città") << QStringLiteral("CITTà") << true;
+    QTest::newRow("accent other case") << QStringLiteral("città") << QStringLiteral("CITTÀ") << false;
+    QTest::newRow("small e grave vs capital") << QStringLiteral("È") << QStringLiteral("è") << false;
+    QTest::newRow("above U+00FF") << QStringLiteral("€uro") << QStringLiteral("€URO") << true;
+    QTest::newRow("low byte of U+20AC") << QStringLiteral("€uro") << QStringLiteral("\u00ACuro") << false;
+}
+
+void TestPasswordFile::typedForms()
+{
+    QFETCH(QString, set);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    WriteStoredPassword(set);
+    QCOMPARE(ReadStoredPassword().form, StoredPassword::Form::Hash);
+    QCOMPARE(CheckAccessPassword(typed), accepted);
+}
+
+void TestPasswordFile::fileNeverHoldsThePassword()
+{
+    const QString password = QStringLiteral("Segreto42");
+    WriteStoredPassword(password);
+    const QByteArray file = readFile(passwordFile());
+    const QByteArray value = storedValue();
+    QVERIFY2(value.startsWith("$argon2id$"), value.constData());
+    for (const QString &form : {password, PasswordComparisonForm(password), ScrambleText(password),
+                                ScrambleText(PasswordComparisonForm(password))})
+        QVERIFY2(!file.toUpper().contains(form.toUtf8().toUpper()), qPrintable(form));
+    // Nothing in the value decodes back to the password by the older form.
+    QVERIFY_THROWS_EXCEPTION(UnscrambleError, UnscrambleText(QString::fromLatin1(value)));
+}
+
+void TestPasswordFile::hashesAreSalted()
+{
+    WriteStoredPassword(QStringLiteral("uguale"));
+    const QByteArray first = storedValue();
+    WriteStoredPassword(QStringLiteral("uguale"));
+    const QByteArray second = storedValue();
+    QVERIFY(first != second);
+    QVERIFY(CheckAccessPassword(QStringLiteral("UGUALE")));
+}
+
+void TestPasswordFile::writeKeepsTheRestOfTheFile()
+{
+    writeFile(passwordFile(),
+              "[Prima]\r\nUno=1\r\n[accesso]\r\nvalore=" + ScrambleText(QStringLiteral("VECCHIA")).toLatin1() +
+                  "\r\nAltro=resta\r\n[Dopo]\r\nDue=2\r\n");
+    WriteStoredPassword(QStringLiteral("nuova"));
+    QCOMPARE(entry(QStringLiteral("Prima"), QStringLiteral("Uno")), QStringLiteral("1"));
+    QCOMPARE(entry(QStringLiteral("Accesso"), QStringLiteral("Altro")), QStringLiteral("resta"));
+    QCOMPARE(entry(QStringLiteral("Dopo"), QStringLiteral("Due")), QStringLiteral("2"));
+    const QByteArray file = readFile(passwordFile());
+    QVERIFY(!file.contains(ScrambleText(QStringLiteral("VECCHIA")).toLatin1()));
+    QCOMPARE(file.count("$argon2id$"), 1);
+    QCOMPARE(file.toLower().count("valore"), 1);
+    QVERIFY(CheckAccessPassword(QStringLiteral("NUOVA")));
+    QVERIFY(!CheckAccessPassword(QStringLiteral("VECCHIA")));
+}
+
+void TestPasswordFile::writeCreatesFileAndSection()
+{
+    QVERIFY(!QFile::exists(passwordFile()));
+    WriteStoredPassword(QStringLiteral("prima"));
+    QVERIFY(readFile(passwordFile()).contains("[Accesso]"));
+    QVERIFY(CheckAccessPassword(QStringLiteral("prima")));
+
+    writeFile(passwordFile(), "[Altro]\nK=v\n");
+    WriteStoredPassword(QStringLiteral("seconda"));
+    QCOMPARE(entry(QStringLiteral("Altro"), QStringLiteral("K")), QStringLiteral("v"));
+    QVERIFY(CheckAccessPassword(QStringLiteral("seconda")));
+}
+
+void TestPasswordFile::changeAppliesAtNextCheck()
+{
+    WriteStoredPassword(QStringLiteral("uno"));
+    QVERIFY(CheckAccessPassword(QStringLiteral("uno")));
+    // Another writer (a second copy of the program) replaces the file.
+    const QByteArray before = readFile(passwordFile());
+    WriteStoredPassword(QStringLiteral("due"));
+    QVERIFY(readFile(passwordFile()) != before);
+    QVERIFY(!CheckAccessPassword(QStringLiteral("uno")));
+    QVERIFY(CheckAccessPassword(QStringLiteral("due")));
+}
+
+void TestPasswordFile::hashOfOtherLimitsVerifies()
+{
+    // A file written with the program's interactive cost still verifies when
+    // the current cost is lower, and the other way round.
+    SetPasswordHashLimits(InteractiveHashLimits());
+    WriteStoredPassword(QStringLiteral("costosa"));
+    SetPasswordHashLimits(MinimumHashLimits());
+    QVERIFY(CheckAccessPassword(QStringLiteral("COSTOSA")));
+    WriteStoredPassword(QStringLiteral("leggera"));
+    SetPasswordHashLimits(InteractiveHashLimits());
+    const bool accepted = CheckAccessPassword(QStringLiteral("leggera"));
+    SetPasswordHashLimits(MinimumHashLimits());
+    QVERIFY(accepted);
+}
+
+void TestPasswordFile::unreadableValueFails_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("word") << QByteArray("ombrivo");
+    QTest::newRow("bad pair late") << QByteArray(ScrambleText(QStringLiteral("AB")).toLatin1() + "ZZ");
+    QTest::newRow("broken hash") << QByteArray("$argon2id$v=19$m=65536,t=2,p=1$rotto");
+    QTest::newRow("unknown scheme") << QByteArray("$1$abcdef$0123456789");
+    QTest::newRow("bare dollar") << QByteArray("$");
+}
+
+void TestPasswordFile::unreadableValueFails()
+{
+    QFETCH(QByteArray, value);
+    writeValue(value);
+    const QByteArray before = readFile(passwordFile());
+    QVERIFY_THROWS_EXCEPTION(PasswordReadError, ReadStoredPassword());
+    QVERIFY_THROWS_EXCEPTION(PasswordReadError, CheckAccessPassword(QStringLiteral("ombrivo")));
+    QCOMPARE(readFile(passwordFile()), before);
+}
+
+void TestPasswordFile::legacyValueAcceptedAndUpgraded_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("typed");
+    const QByteArray form = ScrambleText(QStringLiteral("OMBRIVO")).toLatin1();
+    QTest::newRow("upper-case digits") << form << QStringLiteral("ombrivo");
+    QTest::newRow("lower-case digits") << form.toLower() << QStringLiteral(" OMBRIVO ");
+    QTest::newRow("odd length") << QByteArray(form + "A") << QStringLiteral("Ombrivo");
+    QTest::newRow("stored with blanks") << ScrambleText(QStringLiteral("  OMBRIVO ")).toLatin1()
+                                        << QStringLiteral("ombrivo");
+    QTest::newRow("accented") << ScrambleText(QStringLiteral("CITTà")).toLatin1() << QStringLiteral("città");
+}
+
+void TestPasswordFile::legacyValueAcceptedAndUpgraded()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, typed);
+    writeFile(passwordFile(), "[Altro]\r\nK=v\r\n[Accesso]\r\nValore=" + value + "\r\n");
+    QCOMPARE(ReadStoredPassword().form, StoredPassword::Form::Legacy);
+    QVERIFY(CheckAccessPassword(typed));
+    // Replaced by a hash of the same password; the rest of the file stays.
+    QCOMPARE(ReadStoredPassword().form, StoredPassword::Form::Hash);
+    QVERIFY(storedValue().startsWith("$argon2id$"));
+    QCOMPARE(entry(QStringLiteral("Altro"), QStringLiteral("K")), QStringLiteral("v"));
+    QVERIFY(CheckAccessPassword(PasswordComparisonForm(typed) + QStringLiteral(" ")));
+    QVERIFY(!CheckAccessPassword(QStringLiteral("altra")));
+}
+
+void TestPasswordFile::legacyValueRefusesOthers_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("wrong word") << ScrambleText(QStringLiteral("OMBRIVO")).toLatin1() << QStringLiteral("ombriva");
+    // A hand-made file holding small letters matches no entry.
+    QTest::newRow("small letters stored")
+        << ScrambleText(QStringLiteral("ombrivo")).toLatin1() << QStringLiteral("ombrivo");
+    QTest::newRow("accent other case") << ScrambleText(QStringLiteral("CITTà")).toLatin1() << QStringLiteral("CITTÀ");
+    QTest::newRow("blank-only stored") << ScrambleText(QStringLiteral("   ")).toLatin1() << QStringLiteral(" ");
+}
+
+void TestPasswordFile::legacyValueRefusesOthers()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, typed);
+    writeValue(value);
+    const QByteArray before = readFile(passwordFile());
+    QVERIFY(!CheckAccessPassword(typed));
+    QCOMPARE(readFile(passwordFile()), before);
+}
+
+void TestPasswordFile::failedUpgradeIsSilent()
+{
+    writeValue(ScrambleText(QStringLiteral("OMBRIVO")).toLatin1());
+    const QByteArray before = readFile(passwordFile());
+    bool accepted = false;
+    {
+        LockedFolder locked(m_folder->path());
+        if (!locked.available())
+            QSKIP("this file system cannot lock a folder");
+        accepted = CheckAccessPassword(QStringLiteral("ombrivo"));
+    }
+    QVERIFY(accepted);
+    QCOMPARE(readFile(passwordFile()), before);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("unins000.dll")});
+}
+
+void TestPasswordFile::failedWriteLeavesFileUnchanged()
+{
+    WriteStoredPassword(QStringLiteral("vecchia"));
+    const QByteArray before = readFile(passwordFile());
+    {
+        LockedFolder locked(m_folder->path());
+        if (!locked.available())
+            QSKIP("this file system cannot lock a folder");
+        QVERIFY_THROWS_EXCEPTION(IoError, WriteStoredPassword(QStringLiteral("nuova")));
+    }
+    QCOMPARE(readFile(passwordFile()), before);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("unins000.dll")});
+    QVERIFY(CheckAccessPassword(QStringLiteral("vecchia")));
+}
+
+QTEST_GUILESS_MAIN(TestPasswordFile)
+#include "tst_passwordfile.moc"
