@@ -10,7 +10,8 @@ QChar localeDateSeparator()
 {
     const QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat);
     for (const QChar c : pattern) {
-        if (!c.isLetter() && c != u'\'')
+        // A pattern such as "d MMM yyyy" has no separator of its own.
+        if (!c.isLetterOrNumber() && !c.isSpace() && c != u'\'' && c != u',')
             return c;
     }
     return u'/';
