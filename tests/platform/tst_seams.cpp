@@ -20,6 +20,7 @@ private slots:
     void dialogPerOpening();
     void generalErrorReport();
     void shellOpenRecords();
+    void italianStandardButtons();
 
 private:
     std::unique_ptr<GuiSeams> seams;
@@ -74,6 +75,14 @@ void TestSeams::shellOpenRecords()
     TMisc::Open(QStringLiteral("https://www.ombrivo.example"));
     QCOMPARE(TMisc::takeRecordedForTesting(),
              QStringList({QStringLiteral("\"/percorso/Guida.pdf\""), QStringLiteral("https://www.ombrivo.example")}));
+}
+
+// Message boxes and Qt's own dialogs speak Italian.
+void TestSeams::italianStandardButtons()
+{
+    static_cast<OmbrivoApplication *>(qApp)->loadItalianTranslations();
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes").remove(u'&'), QStringLiteral("Sì"));
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestSeams)
