@@ -1,19 +1,139 @@
 #include "storage/CreaArchivio.h"
 
+#include "app/Application.h"
 #include "app/Avvio.h"
 #include "app/Screens.h"
 #include "platform/FormatSettings.h"
+#include "platform/IoError.h"
+#include "platform/MessageDlg.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Text.h"
+#include "storage/Catalogue.h"
+#include "ui_CreaArchivio.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 
-TfrmCreaArchivio::TfrmCreaArchivio(QWidget *parent) : GradientForm(QColor(0x42, 0x7A, 0xA8), Qt::white, parent)
+namespace {
+
+bool IsOneFilteredCharacter(const QString &text)
 {
-    setWindowTitle(QStringLiteral(" Archivio Ombrivo - Creazione nuovo diario"));
+    return text.size() == 1 && TfrmCreaArchivio::IsFilteredCharacter(text.front());
+}
+
+} // namespace
+
+TfrmCreaArchivio::TfrmCreaArchivio(QWidget *parent)
+    : GradientForm(QColor(0x42, 0x7A, 0xA8), Qt::white, parent), ui(std::make_unique<Ui::TfrmCreaArchivio>())
+{
+    ui->setupUi(this);
+    setContainer(ui->panContainer);
     FormatSettings::apply();
+    ui->txtFile->setMaxLength(250);
+    ui->txtFile->installEventFilter(this);
+
+    connect(ui->btnApplica, &QAbstractButton::clicked, this, &TfrmCreaArchivio::btnApplicaClick);
+    connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &TfrmCreaArchivio::btnAnnullaClick);
+    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmCreaArchivio::imgGuidaClick);
+}
+
+TfrmCreaArchivio::~TfrmCreaArchivio() = default;
+
+bool TfrmCreaArchivio::IsFilteredCharacter(QChar c)
+{
+    static const QString filtered = QStringLiteral("\"*/:<>?\\\u00B0\u00C7\u00D1\u00E7\u00F1");
+    return filtered.contains(c);
+}
+
+void TfrmCreaArchivio::showEvent(QShowEvent *event)
+{
+    GradientForm::showEvent(event);
+    ui->txtFile->clear();
+    ui->txtFile->setFocus();
 }
 
 void TfrmCreaArchivio::closeEvent(QCloseEvent *event)
 {
     event->accept();
     Screens::HandOver(this, Screens::Avvio());
+}
+
+// Typing one of the filtered characters into the name field does nothing at
+// all; pasted text is not looked at here (the name is checked before any
+// file is created).
+bool TfrmCreaArchivio::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->txtFile) {
+        if (event->type() == QEvent::KeyPress && IsOneFilteredCharacter(static_cast<QKeyEvent *>(event)->text()))
+            return true;
+        if (event->type() == QEvent::InputMethod) {
+            const auto *input = static_cast<QInputMethodEvent *>(event);
+            if (input->preeditString().isEmpty() && IsOneFilteredCharacter(input->commitString()))
+                return true;
+        }
+    }
+    return GradientForm::eventFilter(watched, event);
+}
+
+void TfrmCreaArchivio::btnApplicaClick()
+{
+    // The screen has no message of its own for a name the file system
+    // refuses: that goes to the general error report, and the screen stays
+    // with the name as typed.
+    try {
+        CreaDiario();
+    } catch (const IoError &error) {
+        OmbrivoApplication::reportError(error);
+    }
+}
+
+void TfrmCreaArchivio::CreaDiario()
+{
+    ui->lblFile->clear();
+    const QString name = Trim(ui->txtFile->text());
+    if (name.isEmpty()) {
+        MessageDlg::warning(QStringLiteral("Attenzione: per creare il nuovo diario è necessario indicare il suo nome."),
+                            this);
+        ui->txtFile->setFocus();
+        return;
+    }
+
+    const QString folder = ProgramFolder::path();
+    const QString path = Catalogue::ArchivePathOf(folder, name);
+    ui->lblFile->setText(path);
+
+    // Checked before anything on disk is even looked at, so that a pasted
+    // "../x" or "/tmp/x" can neither create nor probe a file outside the
+    // program folder.
+    const QString refusal = Catalogue::NameRefusal(folder, name);
+    if (!refusal.isEmpty())
+        throw IoError(refusal);
+
+    if (QFileInfo::exists(path)) {
+        MessageDlg::warning(
+            QStringLiteral("Attenzione: il nome del diario indicato è già stato utilizzato in precedenza.\r\n\r\n"
+                           "Inserire un nome diverso oppure, se si desidera aprire un diario già creato, premere il "
+                           "pulsante Apri diario esistente."),
+            this);
+        return;
+    }
+
+    Catalogue::CreateEmptyArchive(path);
+    MessageDlg::information(QStringLiteral("Il file di archivio relativo al nuovo diario è stato creato con "
+                                           "successo.\r\n\r\nE' ora possibile visualizzarlo nell'elenco dei diari "
+                                           "esistenti."),
+                            this);
+    close();
+}
+
+void TfrmCreaArchivio::btnAnnullaClick()
+{
+    close();
+}
+
+void TfrmCreaArchivio::imgGuidaClick()
+{
+    // The help window comes with its own screen.
 }

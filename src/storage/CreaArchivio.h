@@ -2,14 +2,35 @@
 
 #include "platform/GradientForm.h"
 
-// Creates a new, empty diary.
+#include <memory>
+
+namespace Ui {
+class TfrmCreaArchivio;
+}
+
+// Creates a new, empty diary: an empty archive file named after the diary in
+// the program folder. Whatever way it closes, the hub comes back.
 class TfrmCreaArchivio : public GradientForm
 {
     Q_OBJECT
 
 public:
     explicit TfrmCreaArchivio(QWidget *parent = nullptr);
+    ~TfrmCreaArchivio() override;
+
+    // The characters that typing into the name field never lets in.
+    static bool IsFilteredCharacter(QChar c);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void btnApplicaClick();
+    void btnAnnullaClick();
+    void imgGuidaClick();
+    void CreaDiario();
+
+    std::unique_ptr<Ui::TfrmCreaArchivio> ui;
 };

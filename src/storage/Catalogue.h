@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The catalogue of diaries in the program folder: every diary is one file,
+// its name followed by ".dia".
+namespace Catalogue {
+
+// The extension of an archive file, with its dot.
+inline QString Extension()
+{
+    return QStringLiteral(".dia");
+}
+
+// The longest archive path a diary may have, in characters: the limit of a
+// classic Windows path, so that a program folder can travel between systems.
+inline constexpr int MaxPathLength = 259;
+
+// The archive path of a diary name: the folder (with its trailing
+// separator), the name and the extension.
+QString ArchivePathOf(const QString &folder, const QString &diaryName);
+
+// Why a diary name cannot become a file of the folder, as an Italian
+// sentence; empty when it can. A name is refused when it holds a character
+// that Windows file names refuse or a control character (a slash or a
+// backslash would also lead out of the folder), when it is "." or "..", or
+// when its archive path would be longer than MaxPathLength.
+QString NameRefusal(const QString &folder, const QString &diaryName);
+
+// Creates an empty archive at the path, never touching a file that already
+// lies there. Throws IoError, with the system's reason, when the file cannot
+// be created.
+void CreateEmptyArchive(const QString &path);
+
+// The order of the list of diaries: character codes compared after folding
+// the letters a-z to capitals, every other character (accented letters
+// included) by its own code.
+bool AsciiFoldedLess(const QString &a, const QString &b);
+
+// The file names of the archives lying directly in the folder: plain files
+// (or links to plain files) whose name ends in ".dia" in any letter case,
+// in the order of AsciiFoldedLess. Folders and subfolders are not listed.
+QStringList ListArchives(const QString &folder);
+
+// The diary name of a listed file name: the name without its extension.
+QString DiaryNameOf(const QString &fileName);
+
+} // namespace Catalogue

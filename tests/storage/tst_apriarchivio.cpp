@@ -1,0 +1,437 @@
+#include "support/GuiTest.h"
+
+#include "app/Avvio.h"
+#include "app/Screens.h"
+#include "editor/Diario.h"
+#include "storage/ApriArchivio.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString EmptyListWarning = u"Attenzione: l'elenco non contiene nessun diario."_s;
+const QString OpenSelectionWarning =
+    u"Attenzione: selezionare il diario dall'elenco prima di premere il pulsante Apri archivio."_s;
+const QString DeleteSelectionWarning =
+    u"Attenzione: selezionare dall'elenco il diario da eliminare prima di premere il pulsante del cestino."_s;
+const QString DeleteConfirmation =
+    u"Si sta per eliminare il diario selezionato. Si ricorda che il file eliminato non potrà essere "
+    u"recuperato.\r\n\r\nSi conferma l'eliminazione dell'archivio?"_s;
+const QString DeletedInformation = u"Il diario è stato eliminato con successo."_s;
+
+} // namespace
+
+class TestApriArchivio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void listsArchivesInFoldedOrder();
+    void countLine_data();
+    void countLine();
+    void entriesInCourierNewBlack();
+    void showingRebuildsAndResets();
+    void warningsWithoutSelection_data();
+    void warningsWithoutSelection();
+    void openHandsOverToEditor_data();
+    void openHandsOverToEditor();
+    void deleteAnsweredNo();
+    void deleteRemovesListedFile_data();
+    void deleteRemovesListedFile();
+    void deleteRemovesLinkNotTarget();
+    void deleteOfVanishedFile();
+    void deleteRefusedByFileSystem();
+    void closeReturnsToHub_data();
+    void closeReturnsToHub();
+
+private:
+    TfrmApriArchivio *screen() const { return Screens::ApriArchivio(); }
+    QListWidget *lstFiles() const { return screen()->findChild<QListWidget *>(u"lstFiles"_s); }
+    QString label(const char *name) const { return screen()->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
+    QStringList entries() const;
+    void addFiles(const QStringList &names) const;
+    void click(QWidget *window, const char *name) const;
+    void openFromHub() const;
+    void select(const QString &entry) const;
+
+    std::unique_ptr<GuiSeams> m_seams;
+};
+
+void TestApriArchivio::initTestCase()
+{
+    Screens::CreateAll();
+}
+
+void TestApriArchivio::cleanupTestCase()
+{
+    Screens::DestroyAll();
+}
+
+void TestApriArchivio::init()
+{
+    m_seams = std::make_unique<GuiSeams>();
+}
+
+void TestApriArchivio::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+    m_seams.reset();
+}
+
+QStringList TestApriArchivio::entries() const
+{
+    QStringList texts;
+    for (int i = 0; i < lstFiles()->count(); ++i)
+        texts.append(lstFiles()->item(i)->text());
+    return texts;
+}
+
+void TestApriArchivio::addFiles(const QStringList &names) const
+{
+    for (const QString &name : names)
+        writeFile(m_seams->folder.file(name), numberedPage(1));
+}
+
+void TestApriArchivio::click(QWidget *window, const char *name) const
+{
+    auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    QVERIFY2(window->isVisible(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The way a user gets here: the hub's open button.
+void TestApriArchivio::openFromHub() const
+{
+    Screens::Show(Screens::Avvio());
+    QVERIFY(QTest::qWaitForWindowExposed(Screens::Avvio()));
+    click(Screens::Avvio(), "btnApri");
+    QVERIFY(QTest::qWaitForWindowExposed(screen()));
+    QVERIFY(!Screens::Avvio()->isVisible());
+}
+
+void TestApriArchivio::select(const QString &entry) const
+{
+    const auto found = lstFiles()->findItems(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    QCOMPARE(found.size(), 1);
+    const QRect place = lstFiles()->visualItemRect(found[0]);
+    QTest::mouseClick(lstFiles()->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    QCOMPARE(lstFiles()->selectedItems(), found);
+}
+
+void TestApriArchivio::window()
+{
+    openFromHub();
+    QCOMPARE(screen()->windowTitle(), u" Ombrivo - Apertura diario"_s);
+    QVERIFY(screen()->isMaximized());
+    auto *container = screen()->findChild<QWidget *>(u"panContainer"_s);
+    QCOMPARE(container->size(), QSize(995, 692));
+    const QPoint offCentre = container->geometry().center() - screen()->rect().center();
+    QVERIFY(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1);
+    QCOMPARE(lstFiles()->selectionMode(), QAbstractItemView::SingleSelection);
+    for (const char *hidden : {"lblMemory", "lblFile"})
+        QVERIFY(!screen()->findChild<QLabel *>(QString::fromLatin1(hidden))->isVisible());
+    QVERIFY(screen()->findChild<QLabel *>(u"lblCreati"_s)->isVisible());
+}
+
+// Plain files matching *.dia in any case, directly in the folder; nothing
+// else, and in the order of the letters folded to capitals.
+void TestApriArchivio::listsArchivesInFoldedOrder()
+{
+    addFiles({u"beta.dia"_s, u"Alfa.dia"_s, u"GAMMA.DIA"_s, u"note.txt"_s, u"x.diary"_s, u"unins000.dll"_s});
+    QDir folder(m_seams->folder.path());
+    QVERIFY(folder.mkpath(u"cartella.dia"_s));
+    QVERIFY(folder.mkpath(u"sotto"_s));
+    addFiles({u"sotto/interno.dia"_s});
+
+    openFromHub();
+    QCOMPARE(entries(), (QStringList{u"Alfa.dia"_s, u"beta.dia"_s, u"GAMMA.DIA"_s}));
+    QCOMPARE(label("lblCreati"), u"Sono stati creati 3 diari."_s);
+    QVERIFY(lstFiles()->selectedItems().isEmpty());
+}
+
+void TestApriArchivio::countLine_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("none") << QStringList{} << u"Sono stati creati 0 diari."_s;
+    QTest::newRow("one") << QStringList{u"Viaggi.dia"_s} << u"Sono stati creati 1 diari."_s;
+    QTest::newRow("two") << QStringList{u"Viaggi.dia"_s, u"Lavoro.dia"_s} << u"Sono stati creati 2 diari."_s;
+}
+
+void TestApriArchivio::countLine()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, line);
+    addFiles(files);
+    openFromHub();
+    QCOMPARE(lstFiles()->count(), files.size());
+    QCOMPARE(label("lblCreati"), line);
+}
+
+void TestApriArchivio::entriesInCourierNewBlack()
+{
+    addFiles({u"Uno.dia"_s, u"Due.dia"_s});
+    openFromHub();
+    QCOMPARE(lstFiles()->count(), 2);
+    for (int i = 0; i < lstFiles()->count(); ++i) {
+        const QListWidgetItem *entry = lstFiles()->item(i);
+        QCOMPARE(entry->font().family(), u"Courier New"_s);
+        QCOMPARE(entry->font().pointSize(), 14);
+        QCOMPARE(entry->foreground().color(), QColor(Qt::black));
+    }
+}
+
+// Nothing of an earlier visit survives: the list is read again, nothing is
+// selected, the marker is back to the hub.
+void TestApriArchivio::showingRebuildsAndResets()
+{
+    addFiles({u"Uno.dia"_s});
+    openFromHub();
+    select(u"Uno.dia"_s);
+    click(screen(), "btnAnnulla");
+    addFiles({u"Due.dia"_s});
+
+    openFromHub();
+    QCOMPARE(entries(), (QStringList{u"Due.dia"_s, u"Uno.dia"_s}));
+    QCOMPARE(label("lblCreati"), u"Sono stati creati 2 diari."_s);
+    QVERIFY(lstFiles()->selectedItems().isEmpty());
+    QCOMPARE(label("lblMemory"), u"avvio"_s);
+    QCOMPARE(label("lblFile"), QString());
+}
+
+void TestApriArchivio::warningsWithoutSelection_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("open, empty list") << "btnApri"_ba << QStringList{} << EmptyListWarning;
+    QTest::newRow("open, none selected") << "btnApri"_ba << QStringList{u"Uno.dia"_s} << OpenSelectionWarning;
+    QTest::newRow("delete, empty list") << "btnElimina"_ba << QStringList{} << EmptyListWarning;
+    QTest::newRow("delete, none selected") << "btnElimina"_ba << QStringList{u"Uno.dia"_s} << DeleteSelectionWarning;
+}
+
+void TestApriArchivio::warningsWithoutSelection()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QStringList, files);
+    QFETCH(QString, warning);
+    addFiles(files);
+    openFromHub();
+    // The current row alone (a focused list has one) is no selection.
+    lstFiles()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    click(screen(), command.constData());
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Warning);
+    QCOMPARE(records[0].text, warning);
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!Screens::Diario()->isVisible());
+    QCOMPARE(entries(), files);
+    for (const QString &name : files)
+        QVERIFY(QFileInfo::exists(m_seams->folder.file(name)));
+    QCOMPARE(label("lblMemory"), u"avvio"_s);
+}
+
+void TestApriArchivio::openHandsOverToEditor_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("diaryName");
+    QTest::newRow("capitals") << u"GAMMA.DIA"_s << u"GAMMA"_s;
+    QTest::newRow("lower extension") << u"beta.dia"_s << u"beta"_s;
+    // A name beginning with blanks opens that very file, not "Alfa.dia".
+    QTest::newRow("leading blanks") << u"  Alfa.dia"_s << u"  Alfa"_s;
+}
+
+void TestApriArchivio::openHandsOverToEditor()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, diaryName);
+    addFiles({u"beta.dia"_s, u"Alfa.dia"_s, u"GAMMA.DIA"_s, u"  Alfa.dia"_s});
+    openFromHub();
+    select(entry);
+    click(screen(), "btnApri");
+
+    QVERIFY(MessageDlg::takeRecords().isEmpty());
+    TfrmDiario *editor = Screens::Diario();
+    QVERIFY(editor->isVisible());
+    QVERIFY(!screen()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+    QCOMPARE(editor->ArchivePath(), m_seams->folder.file(entry));
+    QCOMPARE(editor->DiaryName(), diaryName);
+    QCOMPARE(label("lblFile"), m_seams->folder.file(entry));
+    QCOMPARE(label("lblMemory"), u"password"_s);
+}
+
+void TestApriArchivio::deleteAnsweredNo()
+{
+    addFiles({u"Uno.dia"_s, u"Due.dia"_s});
+    openFromHub();
+    select(u"Uno.dia"_s);
+    MessageDlg::queueAnswer(MessageDlg::Answer::No);
+    click(screen(), "btnElimina");
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Confirmation);
+    QCOMPARE(records[0].text, DeleteConfirmation);
+    QCOMPARE(readFile(m_seams->folder.file(u"Uno.dia"_s)), numberedPage(1));
+    QCOMPARE(entries(), (QStringList{u"Due.dia"_s, u"Uno.dia"_s}));
+    QVERIFY(screen()->isVisible());
+}
+
+void TestApriArchivio::deleteRemovesListedFile_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("one of three") << QStringList{u"A.dia"_s, u"B.dia"_s, u"C.dia"_s} << u"B.dia"_s
+                                  << QStringList{u"A.dia"_s, u"C.dia"_s};
+    QTest::newRow("the last diary") << QStringList{u"Solo.dia"_s} << u"Solo.dia"_s << QStringList{};
+    // The entry with leading blanks is the one removed, its twin stays.
+    QTest::newRow("leading blanks") << QStringList{u"Alfa.dia"_s, u" Alfa.dia"_s} << u" Alfa.dia"_s
+                                    << QStringList{u"Alfa.dia"_s};
+}
+
+void TestApriArchivio::deleteRemovesListedFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, left);
+    addFiles(files);
+    addFiles({u"Impostazioni.ini"_s});
+    openFromHub();
+    select(entry);
+    click(screen(), "btnElimina");
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Confirmation);
+    QCOMPARE(records[0].text, DeleteConfirmation);
+    QCOMPARE(records[1].kind, MessageDlg::Kind::Information);
+    QCOMPARE(records[1].text, DeletedInformation);
+    QVERIFY(!QFileInfo::exists(m_seams->folder.file(entry)));
+    for (const QString &name : left)
+        QCOMPARE(readFile(m_seams->folder.file(name)), numberedPage(1));
+    QVERIFY(QFileInfo::exists(m_seams->folder.file(u"Impostazioni.ini"_s)));
+
+    QCOMPARE(entries(), left);
+    QCOMPARE(label("lblCreati"), u"Sono stati creati %1 diari."_s.arg(left.size()));
+    QVERIFY(lstFiles()->selectedItems().isEmpty());
+    QCOMPARE(label("lblMemory"), u"avvio"_s);
+    QCOMPARE(label("lblFile"), QString());
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+}
+
+void TestApriArchivio::deleteRemovesLinkNotTarget()
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"vero.dia"_s);
+    writeFile(target, numberedPage(2));
+    QVERIFY(QFile::link(target, m_seams->folder.file(u"Collegato.dia"_s)));
+    openFromHub();
+    select(u"Collegato.dia"_s);
+    click(screen(), "btnElimina");
+
+    QCOMPARE(MessageDlg::takeRecords().size(), 2);
+    QVERIFY(!QFileInfo(m_seams->folder.file(u"Collegato.dia"_s)).isSymLink());
+    QVERIFY(!QFileInfo::exists(m_seams->folder.file(u"Collegato.dia"_s)));
+    QCOMPARE(readFile(target), numberedPage(2));
+    QCOMPARE(entries(), QStringList());
+}
+
+// The file went away after the list was built: nothing to remove, no
+// success box, and the rebuilt list no longer shows it.
+void TestApriArchivio::deleteOfVanishedFile()
+{
+    addFiles({u"Uno.dia"_s, u"Sparito.dia"_s});
+    openFromHub();
+    select(u"Sparito.dia"_s);
+    QVERIFY(QFile::remove(m_seams->folder.file(u"Sparito.dia"_s)));
+    click(screen(), "btnElimina");
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Confirmation);
+    QCOMPARE(entries(), QStringList{u"Uno.dia"_s});
+    QCOMPARE(label("lblCreati"), u"Sono stati creati 1 diari."_s);
+    QCOMPARE(readFile(m_seams->folder.file(u"Uno.dia"_s)), numberedPage(1));
+    QVERIFY(screen()->isVisible());
+}
+
+void TestApriArchivio::deleteRefusedByFileSystem()
+{
+    if (geteuid() == 0)
+        QSKIP("the superuser removes files from read-only folders");
+    addFiles({u"Uno.dia"_s});
+    openFromHub();
+    select(u"Uno.dia"_s);
+    const QString folder = m_seams->folder.path();
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    click(screen(), "btnElimina");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Confirmation);
+    QCOMPARE(readFile(m_seams->folder.file(u"Uno.dia"_s)), numberedPage(1));
+    QCOMPARE(entries(), QStringList{u"Uno.dia"_s});
+    QVERIFY(lstFiles()->selectedItems().isEmpty());
+}
+
+void TestApriArchivio::closeReturnsToHub_data()
+{
+    QTest::addColumn<bool>("afterDeletion");
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Annulla") << false << true;
+    QTest::newRow("window close") << false << false;
+    QTest::newRow("window close after a deletion") << true << false;
+    QTest::newRow("Annulla after a deletion") << true << true;
+}
+
+void TestApriArchivio::closeReturnsToHub()
+{
+    QFETCH(bool, afterDeletion);
+    QFETCH(bool, byButton);
+    addFiles({u"Uno.dia"_s, u"Due.dia"_s});
+    openFromHub();
+    if (afterDeletion) {
+        select(u"Uno.dia"_s);
+        click(screen(), "btnElimina");
+    } else {
+        select(u"Due.dia"_s);
+    }
+    MessageDlg::takeRecords();
+    if (byButton)
+        click(screen(), "btnAnnulla");
+    else
+        screen()->close();
+
+    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(!screen()->isVisible());
+    QVERIFY(!Screens::Diario()->isVisible());
+    QVERIFY(MessageDlg::takeRecords().isEmpty());
+    QCOMPARE(QFileInfo::exists(m_seams->folder.file(u"Uno.dia"_s)), !afterDeletion);
+    QVERIFY(QFileInfo::exists(m_seams->folder.file(u"Due.dia"_s)));
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestApriArchivio)
+#include "tst_apriarchivio.moc"

@@ -1,0 +1,209 @@
+#include "support/Fixtures.h"
+
+#include "platform/IoError.h"
+#include "storage/Catalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace fixtures;
+using namespace Catalogue;
+using namespace Qt::StringLiterals;
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void archivePath();
+    void diaryName_data();
+    void diaryName();
+    void acceptedNames_data();
+    void acceptedNames();
+    void refusedNames_data();
+    void refusedNames();
+    void pathLengthLimit();
+    void createsEmptyFile();
+    void neverClobbers();
+    void creationFailureCarriesReason();
+    void order_data();
+    void order();
+    void listsOnlyArchivesDirectlyInFolder();
+    void listsLinksToFiles();
+    void listOfMissingFolderIsEmpty();
+};
+
+void TestCatalogue::archivePath()
+{
+    QCOMPARE(ArchivePathOf(QStringLiteral("/p/"), QStringLiteral("Viaggi")), QStringLiteral("/p/Viaggi.dia"));
+    QCOMPARE(ArchivePathOf(QStringLiteral("/p/"), QStringLiteral(" a b ")), QStringLiteral("/p/ a b .dia"));
+}
+
+void TestCatalogue::diaryName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lower") << QStringLiteral("Viaggi.dia") << QStringLiteral("Viaggi");
+    QTest::newRow("upper extension") << QStringLiteral("GAMMA.DIA") << QStringLiteral("GAMMA");
+    QTest::newRow("blanks kept") << QStringLiteral("  Spazi .dia") << QStringLiteral("  Spazi ");
+    QTest::newRow("extension only") << QStringLiteral(".dia") << QString();
+}
+
+void TestCatalogue::diaryName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, name);
+    QCOMPARE(DiaryNameOf(fileName), name);
+}
+
+void TestCatalogue::acceptedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("Viaggi");
+    QTest::newRow("blanks inside") << QStringLiteral("Diario di bordo");
+    QTest::newRow("accented") << QStringLiteral("Caffè e città");
+    QTest::newRow("typed-filter chars allowed by files") << QStringLiteral("Ça ñ °");
+    QTest::newRow("dots") << QStringLiteral("...");
+    QTest::newRow("leading dot") << QStringLiteral(".segreto");
+    QTest::newRow("punctuation") << QStringLiteral("a;b,c'd(e)[f]{g}!&%$#@+=~");
+}
+
+void TestCatalogue::acceptedNames()
+{
+    QFETCH(QString, name);
+    QCOMPARE(NameRefusal(QStringLiteral("/p/"), name), QString());
+}
+
+void TestCatalogue::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mentions");
+    for (const char16_t c : u"\"*/:<>?\\|") {
+        if (c == 0)
+            break;
+        const QString ch(QChar{c});
+        QTest::addRow("char %s", qPrintable(ch))
+            << (QStringLiteral("a") + ch + QStringLiteral("b")) << QStringLiteral("il carattere ") + ch;
+    }
+    QTest::newRow("parent") << QStringLiteral("../fuori") << QStringLiteral("il carattere /");
+    QTest::newRow("absolute") << QStringLiteral("/tmp/fuori") << QStringLiteral("il carattere /");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("un carattere di controllo");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("un carattere di controllo");
+    QTest::newRow("delete") << QStringLiteral("a\u007Fb") << QStringLiteral("un carattere di controllo");
+    QTest::newRow("C1 control") << QStringLiteral("a\u0085b") << QStringLiteral("un carattere di controllo");
+    QTest::newRow("dot") << QStringLiteral(".") << QStringLiteral("non può essere \".\"");
+    QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("non può essere \"..\"");
+}
+
+void TestCatalogue::refusedNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, mentions);
+    const QString refusal = NameRefusal(QStringLiteral("/p/"), name);
+    QVERIFY2(refusal.contains(mentions), qPrintable(refusal));
+}
+
+// 259 characters of path are allowed, 260 are not.
+void TestCatalogue::pathLengthLimit()
+{
+    const QString folder = QStringLiteral("/cartella/");
+    const int room = MaxPathLength - int(folder.size()) - 4;
+    QCOMPARE(NameRefusal(folder, QString(room, u'x')), QString());
+    QCOMPARE(ArchivePathOf(folder, QString(room, u'x')).size(), MaxPathLength);
+    const QString refusal = NameRefusal(folder, QString(room + 1, u'x'));
+    QVERIFY2(refusal.contains(QStringLiteral("troppo lungo")), qPrintable(refusal));
+}
+
+void TestCatalogue::createsEmptyFile()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("Nuovo.dia"));
+    CreateEmptyArchive(path);
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+// A file that appeared after the caller looked is never truncated.
+void TestCatalogue::neverClobbers()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("Pieno.dia"));
+    writeFile(path, numberedPage(1));
+    QVERIFY_THROWS_EXCEPTION(IoError, CreateEmptyArchive(path));
+    QCOMPARE(readFile(path), numberedPage(1));
+}
+
+void TestCatalogue::creationFailureCarriesReason()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("manca/Nuovo.dia"));
+    try {
+        CreateEmptyArchive(path);
+        QFAIL("no failure reported");
+    } catch (const IoError &error) {
+        QVERIFY2(error.description().startsWith(QStringLiteral("Impossibile creare il file di archivio")),
+                 qPrintable(error.description()));
+        QVERIFY(error.description().contains(path));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestCatalogue::order_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("letter case ignored") << QStringList{u"beta.dia"_s, u"Alfa.dia"_s, u"GAMMA.DIA"_s}
+                                         << QStringList{u"Alfa.dia"_s, u"beta.dia"_s, u"GAMMA.DIA"_s};
+    // Letters are folded to capitals (65-90), so "_" (95) comes after every
+    // letter and "{" (123) after "_".
+    QTest::newRow("codes after folding") << QStringList{u"_x.dia"_s, u"b.dia"_s, u"A.dia"_s, u"1.dia"_s, u"{.dia"_s}
+                                         << QStringList{u"1.dia"_s, u"A.dia"_s, u"b.dia"_s, u"_x.dia"_s, u"{.dia"_s};
+    // Accented letters are not folded: they compare by code, after z.
+    QTest::newRow("accented by code") << QStringList{u"\u00E8.dia"_s, u"z.dia"_s, u"\u00C8.dia"_s, u"E.dia"_s}
+                                      << QStringList{u"E.dia"_s, u"z.dia"_s, u"\u00C8.dia"_s, u"\u00E8.dia"_s};
+    QTest::newRow("prefix first") << QStringList{u"ab.dia"_s, u"a.dia"_s} << QStringList{u"a.dia"_s, u"ab.dia"_s};
+}
+
+void TestCatalogue::order()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
+    std::sort(names.begin(), names.end(), AsciiFoldedLess);
+    QCOMPARE(names, sorted);
+}
+
+void TestCatalogue::listsOnlyArchivesDirectlyInFolder()
+{
+    ProgramFolderFixture folder;
+    for (const QString &name : {u"beta.dia"_s, u"Alfa.dia"_s, u"GAMMA.DIA"_s, u"misto.DiA"_s, u".nascosto.dia"_s,
+                                u"note.txt"_s, u"x.diary"_s, u"dia"_s, u"x.dia.bak"_s, u"unins000.dll"_s})
+        writeFile(folder.file(name), QByteArray());
+    QVERIFY(QDir(folder.path()).mkpath(u"cartella.dia"_s));
+    QVERIFY(QDir(folder.path()).mkpath(u"sotto"_s));
+    writeFile(folder.file(u"sotto/interno.dia"_s), QByteArray());
+
+    QCOMPARE(ListArchives(folder.path()),
+             (QStringList{u".nascosto.dia"_s, u"Alfa.dia"_s, u"beta.dia"_s, u"GAMMA.DIA"_s, u"misto.DiA"_s}));
+}
+
+// A link to a file is a file to the user; a link to nowhere is not listed.
+void TestCatalogue::listsLinksToFiles()
+{
+    ProgramFolderFixture folder;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"vero.dia"_s);
+    writeFile(target, QByteArray());
+    QVERIFY(QFile::link(target, folder.file(u"collegato.dia"_s)));
+    QVERIFY(QFile::link(elsewhere.filePath(u"manca.dia"_s), folder.file(u"rotto.dia"_s)));
+    QCOMPARE(ListArchives(folder.path()), QStringList{u"collegato.dia"_s});
+}
+
+void TestCatalogue::listOfMissingFolderIsEmpty()
+{
+    ProgramFolderFixture folder;
+    QCOMPARE(ListArchives(folder.file(u"nessuna/"_s)), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"

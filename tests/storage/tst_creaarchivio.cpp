@@ -1,0 +1,404 @@
+#include "support/GuiTest.h"
+
+#include "app/Avvio.h"
+#include "app/Screens.h"
+#include "storage/CreaArchivio.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString EmptyNameWarning = u"Attenzione: per creare il nuovo diario è necessario indicare il suo nome."_s;
+const QString NameInUseWarning =
+    u"Attenzione: il nome del diario indicato è già stato utilizzato in precedenza.\r\n\r\nInserire un nome "
+    u"diverso oppure, se si desidera aprire un diario già creato, premere il pulsante Apri diario esistente."_s;
+const QString CreatedInformation = u"Il file di archivio relativo al nuovo diario è stato creato con successo."
+                                   u"\r\n\r\nE' ora possibile visualizzarlo nell'elenco dei diari esistenti."_s;
+
+// Types text key by key, as a keyboard would; unlike QTest::keyClicks it
+// takes characters beyond ASCII.
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t upper = c.toUpper().unicode();
+        const Qt::Key key = upper < 0x100 ? Qt::Key(upper) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+class TestCreaArchivio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void createsTrimmedEmptyFile_data();
+    void createsTrimmedEmptyFile();
+    void blankName_data();
+    void blankName();
+    void nameInUse();
+    void typedCharacters_data();
+    void typedCharacters();
+    void typingStopsAt250();
+    void pastedUnsafeNameRefused_data();
+    void pastedUnsafeNameRefused();
+    void fileSystemRefusal_data();
+    void fileSystemRefusal();
+    void enterDoesNothing_data();
+    void enterDoesNothing();
+    void focusHighlight();
+    void everyCloseReturnsToHub_data();
+    void everyCloseReturnsToHub();
+    void showingAgainFindsEmptyField();
+
+private:
+    TfrmCreaArchivio *screen() const { return Screens::CreaArchivio(); }
+    QLineEdit *txtFile() const { return screen()->findChild<QLineEdit *>(u"txtFile"_s); }
+    void click(QWidget *window, const char *name) const;
+    void openFromHub() const;
+    void paste(const QString &text) const;
+    QStringList folderEntries() const;
+
+    std::unique_ptr<GuiSeams> m_seams;
+};
+
+void TestCreaArchivio::initTestCase()
+{
+    Screens::CreateAll();
+}
+
+void TestCreaArchivio::cleanupTestCase()
+{
+    Screens::DestroyAll();
+}
+
+void TestCreaArchivio::init()
+{
+    m_seams = std::make_unique<GuiSeams>();
+    openFromHub();
+}
+
+void TestCreaArchivio::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+    m_seams.reset();
+}
+
+void TestCreaArchivio::click(QWidget *window, const char *name) const
+{
+    auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    QVERIFY2(window->isVisible(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The way a user gets here: the hub's create button.
+void TestCreaArchivio::openFromHub() const
+{
+    Screens::Show(Screens::Avvio());
+    QVERIFY(QTest::qWaitForWindowActive(Screens::Avvio()));
+    click(Screens::Avvio(), "btnCrea");
+    QVERIFY(QTest::qWaitForWindowActive(screen()));
+    QVERIFY(!Screens::Avvio()->isVisible());
+}
+
+void TestCreaArchivio::paste(const QString &text) const
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(txtFile(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(txtFile()->text(), text);
+}
+
+QStringList TestCreaArchivio::folderEntries() const
+{
+    return QDir(m_seams->folder.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void TestCreaArchivio::window()
+{
+    QCOMPARE(screen()->windowTitle(), u" Archivio Ombrivo - Creazione nuovo diario"_s);
+    QVERIFY(screen()->isMaximized());
+    auto *container = screen()->findChild<QWidget *>(u"panContainer"_s);
+    QVERIFY(container);
+    QCOMPARE(container->size(), QSize(995, 692));
+    const QPoint offCentre = container->geometry().center() - screen()->rect().center();
+    QVERIFY(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1);
+    QVERIFY(!screen()->findChild<QLabel *>(u"lblFile"_s)->isVisible());
+    for (const char *name : {"btnApplica", "btnAnnulla", "imgGuida"})
+        QCOMPARE(screen()->findChild<QAbstractButton *>(QString::fromLatin1(name))->cursor().shape(),
+                 Qt::PointingHandCursor);
+}
+
+void TestCreaArchivio::createsTrimmedEmptyFile_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("plain") << u"Viaggi"_s << u"Viaggi.dia"_s;
+    QTest::newRow("blanks around") << u"   Viaggi 2024  "_s << u"Viaggi 2024.dia"_s;
+    QTest::newRow("accented") << u"Caffè è città"_s << u"Caffè è città.dia"_s;
+    QTest::newRow("dots") << u"..."_s << u"....dia"_s;
+}
+
+void TestCreaArchivio::createsTrimmedEmptyFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, fileName);
+    type(txtFile(), typed);
+    QCOMPARE(txtFile()->text(), typed);
+    click(screen(), "btnApplica");
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Information);
+    QCOMPARE(records[0].text, CreatedInformation);
+    QCOMPARE(folderEntries(), QStringList{fileName});
+    const QFileInfo created(m_seams->folder.file(fileName));
+    QVERIFY(created.isFile());
+    QCOMPARE(created.size(), 0);
+    QCOMPARE(screen()->findChild<QLabel *>(u"lblFile"_s)->text(), m_seams->folder.file(fileName));
+    QVERIFY(!screen()->isVisible());
+    QVERIFY(Screens::Avvio()->isVisible());
+}
+
+void TestCreaArchivio::blankName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << u"     "_s;
+}
+
+void TestCreaArchivio::blankName()
+{
+    QFETCH(QString, typed);
+    type(txtFile(), typed);
+    txtFile()->clearFocus();
+    click(screen(), "btnApplica");
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Warning);
+    QCOMPARE(records[0].text, EmptyNameWarning);
+    QVERIFY(txtFile()->hasFocus());
+    QVERIFY(folderEntries().isEmpty());
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+}
+
+// The second attempt at the same name leaves the first diary as it was.
+void TestCreaArchivio::nameInUse()
+{
+    type(txtFile(), u"Viaggi"_s);
+    click(screen(), "btnApplica");
+    QCOMPARE(MessageDlg::takeRecords().size(), 1);
+    const QString path = m_seams->folder.file(u"Viaggi.dia"_s);
+    writeFile(path, numberedPage(1));
+
+    openFromHub();
+    type(txtFile(), u" Viaggi "_s);
+    click(screen(), "btnApplica");
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Warning);
+    QCOMPARE(records[0].text, NameInUseWarning);
+    QCOMPARE(readFile(path), numberedPage(1));
+    QCOMPARE(folderEntries(), QStringList{u"Viaggi.dia"_s});
+    QCOMPARE(txtFile()->text(), u" Viaggi "_s);
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+}
+
+void TestCreaArchivio::typedCharacters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    for (const QChar c : u"\"*/:<>?\\\u00B0\u00C7\u00D1\u00E7\u00F1"_s)
+        QTest::addRow("filtered U+%04X", c.unicode()) << (u"x"_s + c + u"y"_s) << u"xy"_s;
+    QTest::newRow("a/b:c") << u"a/b:c"_s << u"abc"_s;
+    QTest::newRow("vertical bar") << u"x|y"_s << u"x|y"_s;
+    QTest::newRow("e grave") << u"x\u00E8y"_s << u"x\u00E8y"_s;
+    QTest::newRow("capital E grave") << u"\u00C8"_s << u"\u00C8"_s;
+    QTest::newRow("punctuation") << u"a.b-c_d(e)!'f"_s << u"a.b-c_d(e)!'f"_s;
+}
+
+void TestCreaArchivio::typedCharacters()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    type(txtFile(), typed);
+    QCOMPARE(txtFile()->text(), kept);
+    QVERIFY(MessageDlg::takeRecords().isEmpty());
+}
+
+void TestCreaArchivio::typingStopsAt250()
+{
+    type(txtFile(), QString(260, u'n'));
+    QCOMPARE(txtFile()->text(), QString(250, u'n'));
+}
+
+// Pasted text is not filtered, so names that would leave the program folder
+// or that Windows could not hold are refused before anything is created.
+void TestCreaArchivio::pastedUnsafeNameRefused_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("outside");
+    QTest::newRow("parent folder") << u"../fuori"_s << u"il carattere /"_s << u"../fuori.dia"_s;
+    QTest::newRow("absolute path") << u"/tmp/ombrivo-fuori"_s << u"il carattere /"_s << u"/tmp/ombrivo-fuori.dia"_s;
+    QTest::newRow("backslash") << u"..\\fuori"_s << u"il carattere \\"_s << QString();
+    QTest::newRow("colon") << u"a:b"_s << u"il carattere :"_s << QString();
+    QTest::newRow("vertical bar") << u"a|b"_s << u"il carattere |"_s << QString();
+    QTest::newRow("control") << u"a\u0001b"_s << u"un carattere di controllo"_s << QString();
+    QTest::newRow("dot dot") << u".."_s << u"non può essere \"..\""_s << QString();
+}
+
+void TestCreaArchivio::pastedUnsafeNameRefused()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, reason);
+    QFETCH(QString, outside);
+    const QString outsidePath = outside.startsWith(u'/') ? outside : m_seams->folder.file(outside);
+    QVERIFY(outside.isEmpty() || !QFileInfo::exists(outsidePath));
+
+    paste(pasted);
+    click(screen(), "btnApplica");
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Error);
+    QVERIFY2(records[0].text.contains(reason), qPrintable(records[0].text));
+    QVERIFY(folderEntries().isEmpty());
+    if (!outside.isEmpty())
+        QVERIFY(!QFileInfo::exists(outsidePath));
+    QCOMPARE(txtFile()->text(), pasted);
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+}
+
+void TestCreaArchivio::fileSystemRefusal_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readOnlyFolder");
+    // 200 accented letters fit the path limit but not the file system's 255
+    // bytes for one name.
+    QTest::newRow("name too long for the file system") << QString(200, u'\u00E8') << false;
+    QTest::newRow("read-only folder") << u"Viaggi"_s << true;
+}
+
+void TestCreaArchivio::fileSystemRefusal()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder) {
+        if (geteuid() == 0)
+            QSKIP("the superuser writes into read-only folders");
+        QVERIFY(QFile::setPermissions(m_seams->folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    paste(name);
+    click(screen(), "btnApplica");
+    if (readOnlyFolder)
+        QFile::setPermissions(m_seams->folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Error);
+    QVERIFY2(records[0].text.startsWith(u"Impossibile creare il file di archivio"_s), qPrintable(records[0].text));
+    QVERIFY(folderEntries().isEmpty());
+    QCOMPARE(txtFile()->text(), name);
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+}
+
+void TestCreaArchivio::enterDoesNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestCreaArchivio::enterDoesNothing()
+{
+    QFETCH(int, key);
+    type(txtFile(), u"Viaggi"_s);
+    QTest::keyClick(txtFile(), Qt::Key(key));
+    QVERIFY(MessageDlg::takeRecords().isEmpty());
+    QVERIFY(folderEntries().isEmpty());
+    QCOMPARE(txtFile()->text(), u"Viaggi"_s);
+    QVERIFY(txtFile()->hasFocus());
+    QVERIFY(screen()->isVisible());
+}
+
+// Yellow while the field has the focus, alice blue otherwise, in a sky-blue
+// frame.
+void TestCreaArchivio::focusHighlight()
+{
+    QLineEdit *field = txtFile();
+    const QPoint inside(field->width() - 4, field->height() / 2);
+    const QPoint frame(0, field->height() / 2);
+    QVERIFY(field->hasFocus());
+    QImage image = field->grab().toImage();
+    QCOMPARE(image.pixelColor(inside), QColor(0xFF, 0xFF, 0x00));
+    QCOMPARE(image.pixelColor(frame), QColor(0x87, 0xCE, 0xEB));
+
+    field->clearFocus();
+    image = field->grab().toImage();
+    QCOMPARE(image.pixelColor(inside), QColor(0xF0, 0xF8, 0xFF));
+    QCOMPARE(image.pixelColor(frame), QColor(0x87, 0xCE, 0xEB));
+}
+
+void TestCreaArchivio::everyCloseReturnsToHub_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Annulla") << true;
+    QTest::newRow("window close") << false;
+}
+
+void TestCreaArchivio::everyCloseReturnsToHub()
+{
+    QFETCH(bool, byButton);
+    type(txtFile(), u"Viaggi"_s);
+    if (byButton)
+        click(screen(), "btnAnnulla");
+    else
+        screen()->close();
+    QVERIFY(!screen()->isVisible());
+    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(MessageDlg::takeRecords().isEmpty());
+    QVERIFY(folderEntries().isEmpty());
+}
+
+void TestCreaArchivio::showingAgainFindsEmptyField()
+{
+    type(txtFile(), u"Primo"_s);
+    click(screen(), "btnApplica");
+    QVERIFY(Screens::Avvio()->isVisible());
+    MessageDlg::takeRecords();
+
+    openFromHub();
+    QCOMPARE(txtFile()->text(), QString());
+    QVERIFY(txtFile()->hasFocus());
+    QCOMPARE(screen()->findChild<QLabel *>(u"lblFile"_s)->text(), m_seams->folder.file(u"Primo.dia"_s));
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestCreaArchivio)
+#include "tst_creaarchivio.moc"
