@@ -14,6 +14,22 @@
 
 using namespace fixtures;
 
+namespace {
+// Records the order in which screens are shown and hidden.
+class ShowHideLog : public QObject
+{
+public:
+    QStringList events;
+    void watch(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+            events << (e->type() == QEvent::Show ? u"show " : u"hide ") + o->objectName();
+        return false;
+    }
+};
+} // namespace
+
 class TestAvvio : public QObject
 {
     Q_OBJECT
@@ -104,9 +120,14 @@ void TestAvvio::leadsToCatalogueScreens()
     QFETCH(QString, control);
     QFETCH(bool, create);
     QWidget *target = create ? static_cast<QWidget *>(Screens::CreaArchivio()) : Screens::ApriArchivio();
+    ShowHideLog log;
+    log.watch(hub);
+    log.watch(target);
     QTest::mouseClick(find<QAbstractButton>(control.toLatin1().constData()), Qt::LeftButton);
     QVERIFY(target->isVisible());
     QVERIFY(!hub->isVisible());
+    // The next screen is shown before the current one is hidden.
+    QCOMPARE(log.events, QStringList({u"show " + target->objectName(), QStringLiteral("hide TfrmAvvio")}));
     // Closing the screen leads back to the hub, which is as it was.
     target->close();
     QVERIFY(hub->isVisible());
