@@ -1,12 +1,40 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/GradientForm.h"
 
-// The login screen, the program's main window.
-class TfrmPassword : public QWidget
+#include <memory>
+
+namespace Ui {
+class TfrmPassword;
+}
+
+// The login screen, the program's main window: the access password leads to
+// the hub; the screen also leads to the change of password and ends the
+// program on request.
+class TfrmPassword : public GradientForm
 {
     Q_OBJECT
 
 public:
     explicit TfrmPassword(QWidget *parent = nullptr);
+    ~TfrmPassword() override;
+
+    // Called when the change of password closes: the entry starts afresh.
+    void ReturnFromChange();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    void txtPasswordChange();
+    void cmdOKClick();
+    void cmdEsciClick();
+    void btnCambiaPasswordClick();
+
+    std::unique_ptr<Ui::TfrmPassword> ui;
+    // Only the screen's own buttons may close it.
+    bool m_closing = false;
 };

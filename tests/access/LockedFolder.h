@@ -1,10 +1,12 @@
 #pragma once
 
-// Marks a folder immutable while it lives: nothing can be created, renamed
-// or removed in it, even by root, whom file permissions do not stop. The
-// files already there stay readable, so a replacement of one of them fails
-// at the start. Not every file system offers the flag; available() tells.
+// Locks a folder while it lives: nothing can be created, renamed or removed
+// in it. The files already there stay readable, so a replacement of one of
+// them fails at the start. An ordinary user loses the write permission;
+// root, whom permissions do not stop, marks the folder immutable, which not
+// every file system offers. available() tells whether the lock holds.
 
+#include <QFile>
 #include <QString>
 
 #include <fcntl.h>
@@ -15,8 +17,13 @@
 class LockedFolder
 {
 public:
-    explicit LockedFolder(const QString &path)
+    explicit LockedFolder(const QString &path) : m_path(path)
     {
+        if (::geteuid() != 0) {
+            m_permissions = QFile::permissions(path);
+            m_locked = m_chmodded = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+            return;
+        }
         m_fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
         if (m_fd < 0)
             return;
@@ -27,7 +34,9 @@ public:
     }
     ~LockedFolder()
     {
-        if (m_locked)
+        if (m_chmodded)
+            QFile::setPermissions(m_path, m_permissions);
+        else if (m_locked)
             ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
         if (m_fd >= 0)
             ::close(m_fd);
@@ -38,6 +47,9 @@ public:
     bool available() const { return m_locked; }
 
 private:
+    QString m_path;
+    QFile::Permissions m_permissions;
+    bool m_chmodded = false;
     int m_fd = -1;
     int m_flags = 0;
     bool m_locked = false;

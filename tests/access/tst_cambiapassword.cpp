@@ -1,0 +1,356 @@
+#include "AccessGui.h"
+#include "LockedFolder.h"
+
+#include "access/CambiaPassword.h"
+#include "access/Crypt.h"
+#include "access/Password.h"
+#include "app/Avvio.h"
+#include "app/Screens.h"
+
+#include <QApplication>
+
+using namespace fixtures;
+using namespace accessgui;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString OldWrong = u"Attenzione: vecchia password errata."_s;
+const QString NotConfirmed = u"Attenzione: la nuova password non è stata confermata correttamente. E' necessario "
+                             u"reinserire entrambi i valori."_s;
+const QString Changed = u"Modifica della password completata con successo."_s;
+const QString ChangeFailure = u"Attenzione: si è verificato un errore durante la procedura di modifica della "
+                              u"password. Si consiglia di reinstallare il software."_s;
+} // namespace
+
+class TestCambiaPassword : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void showingStartsEmpty();
+    void framesFollowFocus();
+    void okNeedsAllThree_data();
+    void okNeedsAllThree();
+    void enterMovesAlongRing();
+    void successfulChange_data();
+    void successfulChange();
+    void oldPasswordWrong_data();
+    void oldPasswordWrong();
+    void notConfirmed_data();
+    void notConfirmed();
+    void failureKeepsScreenAndFile_data();
+    void failureKeepsScreenAndFile();
+    void legacyValueReplacedByChange();
+    void esciLeavesFileUntouched();
+
+private:
+    QWidget *screen() const { return Screens::CambiaPassword(); }
+    QWidget *login() const { return Screens::Password(); }
+    QLineEdit *edit(const char *name) const { return child<QLineEdit>(screen(), name); }
+    QAbstractButton *cmdOK() const { return child<QAbstractButton>(screen(), "cmdOK"); }
+    void fill(const QString &oldText, const QString &newText, const QString &confirm);
+    void verifyBackAtLogin();
+
+    std::unique_ptr<GuiSeams> m_seams;
+};
+
+void TestCambiaPassword::initTestCase()
+{
+    SetPasswordHashLimits(MinimumHashLimits());
+}
+
+// The way a user gets here: the login's "Cambia password".
+void TestCambiaPassword::init()
+{
+    m_seams = std::make_unique<GuiSeams>();
+    Screens::CreateAll();
+    WriteStoredPassword(u"ombrivo"_s);
+    Screens::ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(login()));
+    click(login(), "btnCambiaPassword");
+    QVERIFY(QTest::qWaitForWindowActive(screen()));
+}
+
+void TestCambiaPassword::cleanup()
+{
+    Screens::DestroyAll();
+    MessageDlg::takeRecords();
+    m_seams.reset();
+}
+
+void TestCambiaPassword::fill(const QString &oldText, const QString &newText, const QString &confirm)
+{
+    edit("txtPasswordOld")->setFocus();
+    type(edit("txtPasswordOld"), oldText);
+    QTest::keyClick(edit("txtPasswordOld"), Qt::Key_Return);
+    type(edit("txtPasswordNew"), newText);
+    QTest::keyClick(edit("txtPasswordNew"), Qt::Key_Return);
+    type(edit("txtConferma"), confirm);
+    QCOMPARE(edit("txtPasswordOld")->text(), oldText);
+    QCOMPARE(edit("txtPasswordNew")->text(), newText);
+    QCOMPARE(edit("txtConferma")->text(), confirm);
+}
+
+void TestCambiaPassword::verifyBackAtLogin()
+{
+    QVERIFY(!screen()->isVisible());
+    QVERIFY(login()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+    auto *entry = child<QLineEdit>(login(), "txtPassword");
+    QCOMPARE(entry->text(), QString());
+    QCOMPARE(child<QLabel>(login(), "lblMemory")->text(), QString());
+    QCOMPARE(login()->focusWidget(), entry);
+    QVERIFY(QTest::qWaitForWindowActive(login()));
+    QCOMPARE(QApplication::focusWidget(), entry);
+    QVERIFY(child(login(), "effPassword")->isVisible());
+    QVERIFY(!child<QAbstractButton>(login(), "cmdOK")->isEnabled());
+    // Nothing typed here stays behind.
+    for (const char *name : {"txtPasswordOld", "txtPasswordNew", "txtConferma"})
+        QCOMPARE(edit(name)->text(), QString());
+}
+
+void TestCambiaPassword::window()
+{
+    QCOMPARE(screen()->windowTitle(), u" Cambia password"_s);
+    QCOMPARE(screen()->size(), QSize(411, 418));
+    QCOMPARE(screen()->minimumSize(), screen()->maximumSize());
+    QVERIFY(screen()->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!screen()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(child(screen(), "panContainer")->size(), QSize(385, 390));
+    for (const char *name : {"txtPasswordOld", "txtPasswordNew", "txtConferma"})
+        QCOMPARE(edit(name)->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QLabel>(screen(), "lblRigo05")->text(), u"Vecchia password:"_s);
+    QCOMPARE(child<QLabel>(screen(), "lblRigo06")->text(), u"Nuova password:"_s);
+    QCOMPARE(child<QLabel>(screen(), "lblRigo07")->text(), u"Conferma nuova password:"_s);
+    QCOMPARE(child<QAbstractButton>(screen(), "cmdEsci")->text(), u"Chiudi"_s);
+    QCOMPARE(cmdOK()->text(), u"OK"_s);
+    QVERIFY(!cmdOK()->isEnabled());
+    QVERIFY(!child(screen(), "lblMemory")->isVisible());
+}
+
+void TestCambiaPassword::showingStartsEmpty()
+{
+    fill(u"a"_s, u"b"_s, u"c"_s);
+    click(screen(), "cmdEsci");
+    click(login(), "btnCambiaPassword");
+    QVERIFY(QTest::qWaitForWindowActive(screen()));
+    for (const char *name : {"txtPasswordOld", "txtPasswordNew", "txtConferma"})
+        QCOMPARE(edit(name)->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), edit("txtPasswordOld"));
+    QVERIFY(!cmdOK()->isEnabled());
+}
+
+void TestCambiaPassword::framesFollowFocus()
+{
+    const QList<QPair<const char *, const char *>> pairs = {
+        {"txtPasswordOld", "effPasswordOld"}, {"txtPasswordNew", "effPasswordNew"}, {"txtConferma", "effConferma"}};
+    for (const auto &[editName, frameName] : pairs) {
+        edit(editName)->setFocus();
+        for (const auto &[otherEdit, otherFrame] : pairs)
+            QCOMPARE(child(screen(), otherFrame)->isVisible(), otherFrame == frameName);
+    }
+    child(screen(), "cmdEsci")->setFocus();
+    for (const auto &[editName, frameName] : pairs)
+        QVERIFY(!child(screen(), frameName)->isVisible());
+}
+
+void TestCambiaPassword::okNeedsAllThree_data()
+{
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("all three") << u"a"_s << u"b"_s << u"c"_s << true;
+    QTest::newRow("old empty") << QString() << u"b"_s << u"c"_s << false;
+    QTest::newRow("new blank") << u"a"_s << u"  "_s << u"c"_s << false;
+    QTest::newRow("confirmation blank") << u"a"_s << u"b"_s << u" "_s << false;
+    QTest::newRow("blanks around") << u" a "_s << u" b"_s << u"c "_s << true;
+}
+
+void TestCambiaPassword::okNeedsAllThree()
+{
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(QString, confirm);
+    QFETCH(bool, enabled);
+    fill(oldText, newText, confirm);
+    QCOMPARE(cmdOK()->isEnabled(), enabled);
+    if (enabled) {
+        // Emptying any one disables it again.
+        edit("txtPasswordNew")->selectAll();
+        QTest::keyClick(edit("txtPasswordNew"), Qt::Key_Delete);
+        QVERIFY(!cmdOK()->isEnabled());
+    }
+}
+
+void TestCambiaPassword::enterMovesAlongRing()
+{
+    const QByteArray before = readFile(passwordFile());
+    fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
+    QTest::keyClick(edit("txtConferma"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edit("txtPasswordOld"));
+    QTest::keyClick(edit("txtPasswordOld"), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(QApplication::focusWidget(), edit("txtPasswordNew"));
+    QTest::keyClick(edit("txtPasswordNew"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edit("txtConferma"));
+    QCOMPARE(takeMessages(), QStringList());
+    QVERIFY(screen()->isVisible());
+    QCOMPARE(readFile(passwordFile()), before);
+}
+
+void TestCambiaPassword::successfulChange_data()
+{
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("acceptedAfter");
+    QTest::newRow("plain") << u"ombrivo"_s << u"segreto"_s << u"SEGRETO"_s;
+    QTest::newRow("old in capitals with blanks") << u"  OMBRIVO "_s << u"Segreto"_s << u"segreto"_s;
+    QTest::newRow("new with blanks around") << u"ombrivo"_s << u"  diario  "_s << u"diario"_s;
+    QTest::newRow("same as old") << u"ombrivo"_s << u"ombrivo"_s << u"OmBrIvO"_s;
+    QTest::newRow("accented") << u"ombrivo"_s << u"perché"_s << u"PERCHé"_s;
+    QTest::newRow("above U+00FF") << u"ombrivo"_s << u"€uro"_s << u"€URO"_s;
+}
+
+void TestCambiaPassword::successfulChange()
+{
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(QString, acceptedAfter);
+    fill(oldText, newText, newText);
+    bool shownOnTop = false;
+    MessageDlg::setOnShow([&](const MessageDlg::Record &) { shownOnTop = screen()->isVisible(); });
+    click(screen(), "cmdOK");
+    MessageDlg::setOnShow({});
+    QCOMPARE(takeMessages(), QStringList{Changed});
+    QVERIFY(shownOnTop);
+    verifyBackAtLogin();
+
+    // The file holds neither the password nor its older scrambled form.
+    const QByteArray file = readFile(passwordFile());
+    QVERIFY(storedValue().startsWith(u"$argon2id$"));
+    QVERIFY(!file.contains(PasswordComparisonForm(newText).toUtf8()));
+    QVERIFY(!file.contains(ScrambleText(PasswordComparisonForm(newText)).toLatin1()));
+
+    // The very next check at the login uses the new password.
+    if (PasswordComparisonForm(newText) != u"OMBRIVO") {
+        type(child<QLineEdit>(login(), "txtPassword"), u"ombrivo"_s);
+        click(login(), "cmdOK");
+        QCOMPARE(takeMessages(), QStringList{u"Attenzione: password errata."_s});
+    }
+    type(child<QLineEdit>(login(), "txtPassword"), acceptedAfter);
+    click(login(), "cmdOK");
+    QCOMPARE(takeMessages(), QStringList());
+    QVERIFY(Screens::Avvio()->isVisible());
+}
+
+void TestCambiaPassword::oldPasswordWrong_data()
+{
+    QTest::addColumn<bool>("fileMissing");
+    QTest::addColumn<QString>("oldText");
+    QTest::newRow("other word") << false << u"ombriva"_s;
+    QTest::newRow("no password file") << true << u"ombrivo"_s;
+}
+
+void TestCambiaPassword::oldPasswordWrong()
+{
+    QFETCH(bool, fileMissing);
+    QFETCH(QString, oldText);
+    if (fileMissing)
+        QVERIFY(QFile::remove(passwordFile()));
+    const QByteArray before = readFile(passwordFile());
+    fill(oldText, u"nuova"_s, u"nuova"_s);
+    click(screen(), "cmdOK");
+    QCOMPARE(takeMessages(), QStringList{OldWrong});
+    QCOMPARE(edit("txtPasswordOld")->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), edit("txtPasswordOld"));
+    QCOMPARE(edit("txtPasswordNew")->text(), u"nuova"_s);
+    QCOMPARE(edit("txtConferma")->text(), u"nuova"_s);
+    QVERIFY(!cmdOK()->isEnabled());
+    QVERIFY(screen()->isVisible());
+    QCOMPARE(QFile::exists(passwordFile()), !fileMissing);
+    QCOMPARE(readFile(passwordFile()), before);
+}
+
+void TestCambiaPassword::notConfirmed_data()
+{
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("confirm");
+    QTest::newRow("different") << u"nuova"_s << u"nuovo"_s;
+    QTest::newRow("letter case only") << u"nuova"_s << u"NUOVA"_s;
+}
+
+void TestCambiaPassword::notConfirmed()
+{
+    QFETCH(QString, newText);
+    QFETCH(QString, confirm);
+    const QByteArray before = readFile(passwordFile());
+    fill(u"ombrivo"_s, newText, confirm);
+    click(screen(), "cmdOK");
+    QCOMPARE(takeMessages(), QStringList{NotConfirmed});
+    QCOMPARE(edit("txtPasswordOld")->text(), u"ombrivo"_s);
+    QCOMPARE(edit("txtPasswordNew")->text(), QString());
+    QCOMPARE(edit("txtConferma")->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), edit("txtPasswordNew"));
+    QVERIFY(screen()->isVisible());
+    QCOMPARE(readFile(passwordFile()), before);
+    QVERIFY(CheckAccessPassword(u"ombrivo"_s));
+}
+
+void TestCambiaPassword::failureKeepsScreenAndFile_data()
+{
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("stored value unreadable") << true;
+    QTest::newRow("file cannot be written") << false;
+}
+
+void TestCambiaPassword::failureKeepsScreenAndFile()
+{
+    QFETCH(bool, unreadable);
+    if (unreadable)
+        writeValue("ZZ");
+    const QByteArray before = readFile(passwordFile());
+    fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
+    {
+        LockedFolder locked(m_seams->folder.path());
+        if (!unreadable && !locked.available())
+            QSKIP("this file system cannot lock a folder");
+        click(screen(), "cmdOK");
+    }
+    QCOMPARE(takeMessages(), QStringList{ChangeFailure});
+    QCOMPARE(edit("txtPasswordOld")->text(), u"ombrivo"_s);
+    QCOMPARE(edit("txtPasswordNew")->text(), u"nuova"_s);
+    QCOMPARE(edit("txtConferma")->text(), u"nuova"_s);
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!login()->isVisible());
+    QCOMPARE(readFile(passwordFile()), before);
+}
+
+void TestCambiaPassword::legacyValueReplacedByChange()
+{
+    writeValue(ScrambleText(u"OMBRIVO"_s).toLatin1());
+    fill(u"Ombrivo"_s, u"nuova"_s, u"nuova"_s);
+    click(screen(), "cmdOK");
+    QCOMPARE(takeMessages(), QStringList{Changed});
+    QVERIFY(storedValue().startsWith(u"$argon2id$"));
+    QVERIFY(CheckAccessPassword(u"nuova"_s));
+    QVERIFY(!CheckAccessPassword(u"ombrivo"_s));
+}
+
+void TestCambiaPassword::esciLeavesFileUntouched()
+{
+    const QByteArray before = readFile(passwordFile());
+    fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
+    click(screen(), "cmdEsci");
+    QCOMPARE(takeMessages(), QStringList());
+    verifyBackAtLogin();
+    QCOMPARE(readFile(passwordFile()), before);
+    QVERIFY(!Screens::ProgramEnded());
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestCambiaPassword)
+#include "tst_cambiapassword.moc"

@@ -1,0 +1,284 @@
+#include "AccessGui.h"
+
+#include "access/CambiaPassword.h"
+#include "access/Crypt.h"
+#include "access/Password.h"
+#include "app/Avvio.h"
+#include "app/Screens.h"
+
+#include <QApplication>
+
+using namespace fixtures;
+using namespace accessgui;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString WrongPassword = u"Attenzione: password errata."_s;
+const QString ReadFailure = u"Attenzione: si è verificato un errore durante la procedura di lettura della "
+                            u"password. Si consiglia di reinstallare il software."_s;
+} // namespace
+
+class TestPassword : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void focusFrameFollowsFocus();
+    void okEnabledOnlyOnNonBlankText_data();
+    void okEnabledOnlyOnNonBlankText();
+    void enterOnBlankDoesNothing();
+    void correctPasswordLeadsToHub_data();
+    void correctPasswordLeadsToHub();
+    void wrongPasswordRefused_data();
+    void wrongPasswordRefused();
+    void unreadableValueKeepsEntry_data();
+    void unreadableValueKeepsEntry();
+    void legacyValueAcceptedAndUpgraded();
+    void closeOnlyThroughOwnButtons();
+    void esciEndsProgram();
+    void cambiaPasswordHandsOver();
+
+private:
+    TfrmPassword *login() const { return Screens::Password(); }
+    QLineEdit *txtPassword() const { return child<QLineEdit>(login(), "txtPassword"); }
+    QAbstractButton *cmdOK() const { return child<QAbstractButton>(login(), "cmdOK"); }
+    QLabel *lblMemory() const { return child<QLabel>(login(), "lblMemory"); }
+    void submit(const QString &how);
+
+    std::unique_ptr<GuiSeams> m_seams;
+};
+
+void TestPassword::initTestCase()
+{
+    SetPasswordHashLimits(MinimumHashLimits());
+}
+
+void TestPassword::init()
+{
+    m_seams = std::make_unique<GuiSeams>();
+    Screens::CreateAll();
+    WriteStoredPassword(u"ombrivo"_s);
+    Screens::ShowMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(login()));
+}
+
+void TestPassword::cleanup()
+{
+    Screens::DestroyAll();
+    MessageDlg::takeRecords();
+    m_seams.reset();
+}
+
+void TestPassword::submit(const QString &how)
+{
+    if (how == u"Enter")
+        QTest::keyClick(txtPassword(), Qt::Key_Return);
+    else if (how == u"keypad Enter")
+        QTest::keyClick(txtPassword(), Qt::Key_Enter, Qt::KeypadModifier);
+    else
+        click(login(), "cmdOK");
+}
+
+void TestPassword::window()
+{
+    QCOMPARE(login()->windowTitle(), u" Ombrivo - Autenticazione"_s);
+    QCOMPARE(login()->size(), QSize(388, 405));
+    QCOMPARE(login()->minimumSize(), login()->maximumSize());
+    const Qt::WindowFlags flags = login()->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    auto *container = child(login(), "panContainer");
+    QCOMPARE(container->size(), QSize(360, 378));
+    QCOMPARE(container->pos(), QPoint((388 - 360) / 2, (405 - 378) / 2));
+    QCOMPARE(txtPassword()->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QLabel>(login(), "lblRigo05")->text(), u"Immetti la password e premi OK."_s);
+    QCOMPARE(child<QAbstractButton>(login(), "cmdEsci")->text(), u"Esci"_s);
+    QCOMPARE(child<QAbstractButton>(login(), "btnCambiaPassword")->text(), u"Cambia password"_s);
+    QVERIFY(!cmdOK()->isEnabled());
+    QVERIFY(!lblMemory()->isVisible());
+    // Shown: the focus is in the entry. Only the login is visible.
+    QCOMPARE(QApplication::focusWidget(), txtPassword());
+    QVERIFY(!Screens::Avvio()->isVisible());
+}
+
+void TestPassword::focusFrameFollowsFocus()
+{
+    auto *frame = child(login(), "effPassword");
+    QVERIFY(frame->isVisible());
+    child(login(), "cmdEsci")->setFocus();
+    QVERIFY(!frame->isVisible());
+    txtPassword()->setFocus();
+    QVERIFY(frame->isVisible());
+}
+
+void TestPassword::okEnabledOnlyOnNonBlankText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("blanks") << u"   "_s << false;
+    QTest::newRow("one blank") << u" "_s << false;
+    QTest::newRow("letter") << u"a"_s << true;
+    QTest::newRow("blanks around") << u"  x  "_s << true;
+}
+
+void TestPassword::okEnabledOnlyOnNonBlankText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    type(txtPassword(), text);
+    QCOMPARE(txtPassword()->text(), text);
+    QCOMPARE(cmdOK()->isEnabled(), enabled);
+    // Emptying by key disables it again.
+    txtPassword()->selectAll();
+    QTest::keyClick(txtPassword(), Qt::Key_Backspace);
+    QVERIFY(!cmdOK()->isEnabled());
+    // A change made without keys counts too.
+    txtPassword()->setText(text);
+    QCOMPARE(cmdOK()->isEnabled(), enabled);
+}
+
+void TestPassword::enterOnBlankDoesNothing()
+{
+    type(txtPassword(), u"  "_s);
+    QTest::keyClick(txtPassword(), Qt::Key_Return);
+    QTest::keyClick(txtPassword(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(takeMessages(), QStringList());
+    QVERIFY(login()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+    QCOMPARE(txtPassword()->text(), u"  "_s);
+}
+
+void TestPassword::correctPasswordLeadsToHub_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("small, OK") << u"ombrivo"_s << u"OK"_s;
+    QTest::newRow("capitals, Enter") << u"OMBRIVO"_s << u"Enter"_s;
+    QTest::newRow("mixed, keypad Enter") << u"OmBrIvO"_s << u"keypad Enter"_s;
+    QTest::newRow("blanks around, OK") << u"   ombrivo \t"_s << u"OK"_s;
+}
+
+void TestPassword::correctPasswordLeadsToHub()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    type(txtPassword(), typed);
+    submit(how);
+    QCOMPARE(takeMessages(), QStringList());
+    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(!login()->isVisible());
+    // Nothing keeps the password once it has been checked.
+    QCOMPARE(txtPassword()->text(), QString());
+    QCOMPARE(lblMemory()->text(), QString());
+}
+
+void TestPassword::wrongPasswordRefused_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("other word, OK") << u"ombrivo"_s << u"ombriva"_s << u"OK"_s;
+    QTest::newRow("inner blank, Enter") << u"ombrivo"_s << u"omb rivo"_s << u"Enter"_s;
+    QTest::newRow("accent in other case") << u"città"_s << u"CITTÀ"_s << u"OK"_s;
+    QTest::newRow("no password file") << QString() << u"ombrivo"_s << u"Enter"_s;
+}
+
+void TestPassword::wrongPasswordRefused()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    if (stored.isEmpty())
+        QVERIFY(QFile::remove(passwordFile()));
+    else
+        WriteStoredPassword(stored);
+    const QByteArray before = readFile(passwordFile());
+
+    QString entryWhileShown = u"not seen"_s;
+    MessageDlg::setOnShow([&](const MessageDlg::Record &) { entryWhileShown = txtPassword()->text(); });
+    type(txtPassword(), typed);
+    submit(how);
+    MessageDlg::setOnShow({});
+
+    QCOMPARE(takeMessages(), QStringList{WrongPassword});
+    // Emptied only after the message has been closed.
+    QCOMPARE(entryWhileShown, typed);
+    QCOMPARE(txtPassword()->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), txtPassword());
+    QVERIFY(child(login(), "effPassword")->isVisible());
+    QVERIFY(!cmdOK()->isEnabled());
+    QVERIFY(login()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+    QCOMPARE(lblMemory()->text(), QString());
+    QCOMPARE(readFile(passwordFile()), before);
+}
+
+void TestPassword::unreadableValueKeepsEntry_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("not hexadecimal") << QByteArray("ZZ");
+    QTest::newRow("broken hash") << QByteArray("$argon2id$v=19$rotto");
+}
+
+void TestPassword::unreadableValueKeepsEntry()
+{
+    QFETCH(QByteArray, value);
+    writeValue(value);
+    type(txtPassword(), u"ombrivo"_s);
+    click(login(), "cmdOK");
+    QCOMPARE(takeMessages(), QStringList{ReadFailure});
+    QCOMPARE(txtPassword()->text(), u"ombrivo"_s);
+    QVERIFY(login()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+    QCOMPARE(lblMemory()->text(), QString());
+}
+
+void TestPassword::legacyValueAcceptedAndUpgraded()
+{
+    writeValue(ScrambleText(u"OMBRIVO"_s).toLatin1());
+    type(txtPassword(), u" Ombrivo"_s);
+    QTest::keyClick(txtPassword(), Qt::Key_Return);
+    QCOMPARE(takeMessages(), QStringList());
+    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(storedValue().startsWith(u"$argon2id$"));
+    QVERIFY(CheckAccessPassword(u"ombrivo"_s));
+}
+
+void TestPassword::closeOnlyThroughOwnButtons()
+{
+    QVERIFY(!login()->close());
+    QVERIFY(login()->isVisible());
+    QVERIFY(!Screens::ProgramEnded());
+}
+
+void TestPassword::esciEndsProgram()
+{
+    type(txtPassword(), u"ombrivo"_s);
+    const QByteArray before = readFile(passwordFile());
+    click(login(), "cmdEsci");
+    QVERIFY(Screens::ProgramEnded());
+    QVERIFY(!login()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+    QCOMPARE(takeMessages(), QStringList());
+    QCOMPARE(readFile(passwordFile()), before);
+}
+
+void TestPassword::cambiaPasswordHandsOver()
+{
+    click(login(), "btnCambiaPassword");
+    QVERIFY(child(static_cast<QWidget *>(Screens::CambiaPassword()), "txtPasswordOld"));
+    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::CambiaPassword())));
+    QVERIFY(!login()->isVisible());
+    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::ProgramEnded());
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestPassword)
+#include "tst_password.moc"

@@ -1,0 +1,151 @@
+#include "support/GuiTest.h"
+
+#include "access/CambiaPassword.h"
+#include "access/Password.h"
+#include "access/PasswordFile.h"
+#include "app/Avvio.h"
+#include "app/Screens.h"
+#include "storage/CreaArchivio.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+
+using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+// Counts the times a screen is shown.
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+QWidgetList visibleWindows()
+{
+    QWidgetList list;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            list << w;
+    return list;
+}
+
+void click(QWidget *window, const QString &name)
+{
+    auto *button = window->findChild<QAbstractButton *>(name);
+    QVERIFY2(button && button->isVisible(), qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetPasswordHashLimits(MinimumHashLimits()); }
+    void init()
+    {
+        m_seams = std::make_unique<GuiSeams>();
+        WriteStoredPassword(u"ombrivo"_s);
+        Screens::CreateAll();
+        Screens::ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Screens::Password()));
+    }
+    void cleanup()
+    {
+        Screens::DestroyAll();
+        MessageDlg::takeRecords();
+        m_seams.reset();
+    }
+
+    void onlyLoginVisibleAtLaunch();
+    void correctPasswordHandsOverToHub();
+    void loginNeverShownAgain();
+    void changeOfPasswordReturnsToLogin();
+
+private:
+    void logIn();
+    std::unique_ptr<GuiSeams> m_seams;
+};
+
+void TestStartup::logIn()
+{
+    auto *entry = Screens::Password()->findChild<QLineEdit *>(u"txtPassword"_s);
+    QTest::keyClicks(entry, u"ombrivo"_s);
+    click(Screens::Password(), u"cmdOK"_s);
+}
+
+void TestStartup::onlyLoginVisibleAtLaunch()
+{
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::Password()});
+    QCOMPARE(QApplication::activeWindow(), Screens::Password());
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"txtPassword"_s);
+}
+
+void TestStartup::correctPasswordHandsOverToHub()
+{
+    // The hub is shown before the login is hidden: at no moment is there
+    // no screen at all.
+    QStringList order;
+    struct Log : QObject
+    {
+        QStringList *order;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+                *order << (e->type() == QEvent::Show ? u"show "_s : u"hide "_s) + o->objectName();
+            return false;
+        }
+    } log;
+    log.order = &order;
+    Screens::Password()->installEventFilter(&log);
+    Screens::Avvio()->installEventFilter(&log);
+    logIn();
+    QCOMPARE(order, (QStringList{u"show TfrmAvvio"_s, u"hide TfrmPassword"_s}));
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::Avvio()});
+    QCOMPARE(MessageDlg::takeRecords().size(), 0);
+    QVERIFY(!Screens::ProgramEnded());
+}
+
+void TestStartup::loginNeverShownAgain()
+{
+    logIn();
+    ShowCounter counter;
+    Screens::Password()->installEventFilter(&counter);
+    // Round trips from the hub: to the create-diary screen and back.
+    for (int i = 0; i < 2; ++i) {
+        click(Screens::Avvio(), u"btnCrea"_s);
+        QCOMPARE(visibleWindows(), QWidgetList{Screens::CreaArchivio()});
+        Screens::CreaArchivio()->close();
+        QCOMPARE(visibleWindows(), QWidgetList{Screens::Avvio()});
+    }
+    QCOMPARE(counter.shows, 0);
+    QVERIFY(!Screens::ProgramEnded());
+    // Closing the hub ends the program, though the main window was only
+    // hidden.
+    Screens::Avvio()->close();
+    QVERIFY(Screens::ProgramEnded());
+    QCOMPARE(counter.shows, 0);
+}
+
+void TestStartup::changeOfPasswordReturnsToLogin()
+{
+    click(Screens::Password(), u"btnCambiaPassword"_s);
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::CambiaPassword()});
+    click(Screens::CambiaPassword(), u"cmdEsci"_s);
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::Password()});
+    QVERIFY(!Screens::ProgramEnded());
+    logIn();
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::Avvio()});
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
