@@ -67,7 +67,10 @@ void IniFile::save(const QString &path) const
     if (d->ini.Save(data, false) < 0)
         throw IoError(QStringLiteral("Impossibile preparare il file %1.").arg(path));
     QSaveFile f(path);
+    // The explicit flush matters: a buffered write that fails late (a full
+    // disk) is not always reported by commit(), which would then replace the
+    // file with a cut-short one.
     if (!f.open(QIODevice::WriteOnly) || f.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
-        !f.commit())
+        !f.flush() || !f.commit())
         throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, f.errorString()));
 }

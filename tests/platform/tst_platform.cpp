@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QLocale>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace fixtures;
 
 class TestPlatform : public QObject
@@ -23,6 +26,7 @@ private slots:
     void iniKeepsWhatItDoesNotKnow();
     void iniMissingFileIsEmpty();
     void iniFailedSaveLeavesFile();
+    void iniDiskFullLeavesFile();
 };
 
 void TestPlatform::trim_data()
@@ -115,6 +119,35 @@ void TestPlatform::iniFailedSaveLeavesFile()
     QVERIFY_THROWS_EXCEPTION(IoError, ini.save(blocked));
     QVERIFY(QFileInfo(blocked + QStringLiteral("/dentro")).isDir());
     QVERIFY_THROWS_EXCEPTION(IoError, ini.save(folder.file(QStringLiteral("manca/a.ini"))));
+}
+
+// A write that fails only when the data reaches the disk (a file size
+// limit standing in for a full disk) must not replace the old file.
+void TestPlatform::iniDiskFullLeavesFile()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("a.ini"));
+    const QByteArray before("[S]\nK=vecchio\n");
+    writeFile(path, before);
+    IniFile ini = IniFile::load(path);
+    ini.setValue(QStringLiteral("S"), QStringLiteral("K"), QString(200, u'x'));
+
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        ini.save(path);
+    } catch (const IoError &) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(threw);
+    QCOMPARE(readFile(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
