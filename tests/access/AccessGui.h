@@ -34,25 +34,6 @@ template <typename T = QWidget> T *child(QWidget *window, const char *name)
     return window->findChild<T *>(QString::fromLatin1(name));
 }
 
-// Types text key by key, as a keyboard would, characters beyond ASCII
-// included; every key is pressed and released.
-inline void type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const char16_t upper = c.toUpper().unicode();
-        const Qt::Key key = upper < 0x80 ? Qt::Key(upper) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
-
-inline void click(QWidget *window, const char *name)
-{
-    auto *button = child<QAbstractButton>(window, name);
-    QVERIFY2(button, name);
-    QVERIFY2(button->isVisible() && button->isEnabled(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 // The messages shown since the last call. Every message here is a plain
 // box; any other kind is marked, so that comparing with the expected texts
 // fails.

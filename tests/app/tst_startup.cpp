@@ -37,12 +37,6 @@ QWidgetList visibleWindows()
     return list;
 }
 
-void click(QWidget *window, const QString &name)
-{
-    auto *button = window->findChild<QAbstractButton *>(name);
-    QVERIFY2(button && button->isVisible(), qPrintable(name));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 } // namespace
 
 class TestStartup : public QObject
@@ -80,7 +74,7 @@ void TestStartup::logIn()
 {
     auto *entry = Screens::Password()->findChild<QLineEdit *>(u"txtPassword"_s);
     QTest::keyClicks(entry, u"ombrivo"_s);
-    click(Screens::Password(), u"cmdOK"_s);
+    click(Screens::Password(), "cmdOK");
 }
 
 void TestStartup::onlyLoginVisibleAtLaunch()
@@ -122,7 +116,7 @@ void TestStartup::loginNeverShownAgain()
     Screens::Password()->installEventFilter(&counter);
     // Round trips from the hub: to the create-diary screen and back.
     for (int i = 0; i < 2; ++i) {
-        click(Screens::Avvio(), u"btnCrea"_s);
+        click(Screens::Avvio(), "btnCrea");
         QCOMPARE(visibleWindows(), QWidgetList{Screens::CreaArchivio()});
         Screens::CreaArchivio()->close();
         QCOMPARE(visibleWindows(), QWidgetList{Screens::Avvio()});
@@ -138,9 +132,9 @@ void TestStartup::loginNeverShownAgain()
 
 void TestStartup::changeOfPasswordReturnsToLogin()
 {
-    click(Screens::Password(), u"btnCambiaPassword"_s);
+    click(Screens::Password(), "btnCambiaPassword");
     QCOMPARE(visibleWindows(), QWidgetList{Screens::CambiaPassword()});
-    click(Screens::CambiaPassword(), u"cmdEsci"_s);
+    click(Screens::CambiaPassword(), "cmdEsci");
     QCOMPARE(visibleWindows(), QWidgetList{Screens::Password()});
     QVERIFY(!Screens::ProgramEnded());
     logIn();

@@ -65,7 +65,6 @@ private:
     QString label(const char *name) const { return screen()->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
     QStringList entries() const;
     void addFiles(const QStringList &names) const;
-    void click(QWidget *window, const char *name) const;
     void openFromHub() const;
     void select(const QString &entry) const;
 
@@ -106,14 +105,6 @@ void TestApriArchivio::addFiles(const QStringList &names) const
 {
     for (const QString &name : names)
         writeFile(m_seams->folder.file(name), numberedPage(1));
-}
-
-void TestApriArchivio::click(QWidget *window, const char *name) const
-{
-    auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    QVERIFY2(button, name);
-    QVERIFY2(window->isVisible(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // The way a user gets here: the hub's open button.

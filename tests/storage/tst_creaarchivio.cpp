@@ -26,17 +26,6 @@ const QString NameInUseWarning =
 const QString CreatedInformation = u"Il file di archivio relativo al nuovo diario è stato creato con successo."
                                    u"\r\n\r\nE' ora possibile visualizzarlo nell'elenco dei diari esistenti."_s;
 
-// Types text key by key, as a keyboard would; unlike QTest::keyClicks it
-// takes characters beyond ASCII.
-void type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const char16_t upper = c.toUpper().unicode();
-        const Qt::Key key = upper < 0x100 ? Qt::Key(upper) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
-
 } // namespace
 
 class TestCreaArchivio : public QObject
@@ -72,7 +61,6 @@ private slots:
 private:
     TfrmCreaArchivio *screen() const { return Screens::CreaArchivio(); }
     QLineEdit *txtFile() const { return screen()->findChild<QLineEdit *>(u"txtFile"_s); }
-    void click(QWidget *window, const char *name) const;
     void openFromHub() const;
     void paste(const QString &text) const;
     QStringList folderEntries() const;
@@ -101,14 +89,6 @@ void TestCreaArchivio::cleanup()
     for (QWidget *w : QApplication::topLevelWidgets())
         w->hide();
     m_seams.reset();
-}
-
-void TestCreaArchivio::click(QWidget *window, const char *name) const
-{
-    auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    QVERIFY2(button, name);
-    QVERIFY2(window->isVisible(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // The way a user gets here: the hub's create button.

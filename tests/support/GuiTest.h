@@ -12,8 +12,8 @@
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
 
+#include <QAbstractButton>
 #include <QTest>
-#include <optional>
 
 namespace fixtures {
 
@@ -38,6 +38,26 @@ public:
     }
     ProgramFolderFixture folder;
 };
+
+// Types text key by key, as a keyboard would; unlike QTest::keyClicks it
+// takes characters beyond ASCII. Every key is pressed and released.
+inline void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t upper = c.toUpper().unicode();
+        const Qt::Key key = upper < 0x100 ? Qt::Key(upper) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
+// Clicks a button of a window, as a user can: it must be visible and enabled.
+inline void click(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isVisible() && button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 } // namespace fixtures
 
