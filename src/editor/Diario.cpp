@@ -404,6 +404,8 @@ void TfrmDiario::cmdOKClick()
         return;
     }
     if (correct) {
+        // The typed password is not kept once it has done its job.
+        ui->txtPassword->clear();
         setReservedTextHidden(false);
         ui->txtTesto->setFocus();
     } else {

@@ -287,6 +287,7 @@ void TestSalva::revealAndHide()
     QVERIFY(f->find("panTesto")->isVisible());
     QVERIFY(!f->find("panPassword")->isVisible());
     QCOMPARE(QApplication::focusWidget(), f->find("txtTesto"));
+    QCOMPARE(f->text("txtPassword"), QString());
 
     // Enter in the reserved text starts a new line.
     auto *testo = f->find<QPlainTextEdit>("txtTesto");
