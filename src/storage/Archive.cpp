@@ -28,10 +28,6 @@ constexpr std::array<FieldLayout, 8> Layout = {{
     {5607, 3},   // Completato
 }};
 
-// Paths longer than this are refused as not found, as on the systems the
-// archives come from.
-constexpr int MaxPathLength = 259;
-
 // Offsets are record index x 5610 in 32-bit signed arithmetic.
 constexpr int MaxRecordIndex = std::numeric_limits<qint32>::max() / RecordSize;
 
@@ -93,7 +89,7 @@ Archive Archive::OpenArchive(const QString &path)
 {
     const QString trimmed = Trim(path);
     auto file = std::make_unique<QFile>(trimmed);
-    if (trimmed.isEmpty() || trimmed.size() > MaxPathLength)
+    if (trimmed.isEmpty() || trimmed.size() > MaxArchivePathLength)
         throw IoError(QStringLiteral("Percorso dell'archivio non valido: %1").arg(trimmed));
     // Read-write opening creates a missing file empty and never truncates an
     // existing one; a file that exists but cannot be written fails here and

@@ -9,6 +9,10 @@
 
 class QFile;
 
+// The longest archive path, in characters: the limit of a classic Windows
+// path, so that archives and their folder can travel between systems.
+inline constexpr int MaxArchivePathLength = 259;
+
 // One page as stored: 5610 bytes holding seven zero-terminated Windows-1252
 // texts and the completed flag.
 inline constexpr int RecordSize = 5610;

@@ -46,10 +46,10 @@ QString NameRefusal(const QString &folder, const QString &diaryName)
     }
     if (diaryName == u"." || diaryName == u"..")
         return QStringLiteral("Il nome del diario non può essere \"%1\".").arg(diaryName);
-    if (ArchivePathOf(folder, diaryName).size() > MaxPathLength)
+    if (ArchivePathOf(folder, diaryName).size() > MaxArchivePathLength)
         return QStringLiteral("Il nome del diario è troppo lungo: il percorso del file di archivio supererebbe "
                               "i %1 caratteri.")
-            .arg(MaxPathLength);
+            .arg(MaxArchivePathLength);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/Archive.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +15,6 @@ inline QString Extension()
     return QStringLiteral(".dia");
 }
 
-// The longest archive path a diary may have, in characters: the limit of a
-// classic Windows path, so that a program folder can travel between systems.
-inline constexpr int MaxPathLength = 259;
-
 // The archive path of a diary name: the folder (with its trailing
 // separator), the name and the extension.
 QString ArchivePathOf(const QString &folder, const QString &diaryName);
@@ -25,7 +23,7 @@ QString ArchivePathOf(const QString &folder, const QString &diaryName);
 // sentence; empty when it can. A name is refused when it holds a character
 // that Windows file names refuse or a control character (a slash or a
 // backslash would also lead out of the folder), when it is "." or "..", or
-// when its archive path would be longer than MaxPathLength.
+// when its archive path would be longer than MaxArchivePathLength.
 QString NameRefusal(const QString &folder, const QString &diaryName);
 
 // Creates an empty archive at the path, never touching a file that already

@@ -14,22 +14,6 @@
 
 using namespace fixtures;
 
-namespace {
-// Records the order in which screens are shown and hidden.
-class ShowHideLog : public QObject
-{
-public:
-    QStringList events;
-    void watch(QWidget *w) { w->installEventFilter(this); }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
-            events << (e->type() == QEvent::Show ? u"show " : u"hide ") + o->objectName();
-        return false;
-    }
-};
-} // namespace
-
 class TestAvvio : public QObject
 {
     Q_OBJECT

@@ -88,22 +88,11 @@ void TestStartup::correctPasswordHandsOverToHub()
 {
     // The hub is shown before the login is hidden: at no moment is there
     // no screen at all.
-    QStringList order;
-    struct Log : QObject
-    {
-        QStringList *order;
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
-                *order << (e->type() == QEvent::Show ? u"show "_s : u"hide "_s) + o->objectName();
-            return false;
-        }
-    } log;
-    log.order = &order;
-    Screens::Password()->installEventFilter(&log);
-    Screens::Avvio()->installEventFilter(&log);
+    ShowHideLog log;
+    log.watch(Screens::Password());
+    log.watch(Screens::Avvio());
     logIn();
-    QCOMPARE(order, (QStringList{u"show TfrmAvvio"_s, u"hide TfrmPassword"_s}));
+    QCOMPARE(log.events, (QStringList{u"show TfrmAvvio"_s, u"hide TfrmPassword"_s}));
     QCOMPARE(visibleWindows(), QWidgetList{Screens::Avvio()});
     QCOMPARE(MessageDlg::takeRecords().size(), 0);
     QVERIFY(!Screens::ProgramEnded());

@@ -108,9 +108,9 @@ void TestCatalogue::refusedNames()
 void TestCatalogue::pathLengthLimit()
 {
     const QString folder = QStringLiteral("/cartella/");
-    const int room = MaxPathLength - int(folder.size()) - 4;
+    const int room = MaxArchivePathLength - int(folder.size()) - 4;
     QCOMPARE(NameRefusal(folder, QString(room, u'x')), QString());
-    QCOMPARE(ArchivePathOf(folder, QString(room, u'x')).size(), MaxPathLength);
+    QCOMPARE(ArchivePathOf(folder, QString(room, u'x')).size(), MaxArchivePathLength);
     const QString refusal = NameRefusal(folder, QString(room + 1, u'x'));
     QVERIFY2(refusal.contains(QStringLiteral("troppo lungo")), qPrintable(refusal));
 }

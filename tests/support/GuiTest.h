@@ -59,6 +59,22 @@ inline void click(QWidget *window, const char *name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Records the order in which watched windows are shown and hidden, as
+// "show NAME" and "hide NAME".
+class ShowHideLog : public QObject
+{
+public:
+    QStringList events;
+    void watch(QWidget *window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            events << (event->type() == QEvent::Show ? QStringLiteral("show ") : QStringLiteral("hide ")) +
+                          watched->objectName();
+        return false;
+    }
+};
+
 } // namespace fixtures
 
 // Like QTEST_MAIN, with the program's own application object, so that the
