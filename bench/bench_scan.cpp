@@ -31,12 +31,12 @@ void generate()
         qFatal("cannot write %s", qPrintable(archivePath));
     TScheda record;
     for (int i = 1; i <= pages; ++i) {
-        SetFieldText(record, Autore, QStringLiteral("Autore %1").arg(i % 97));
-        SetFieldText(record, Titolo, QStringLiteral("Titolo della pagina numero %1").arg(i));
-        SetFieldText(record, Data, QStringLiteral("%1/03/2024").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
-        SetFieldText(record, Luogo, QStringLiteral("Luogo %1").arg(i % 13));
-        SetFieldText(record, Testo, QString(1000 + i % 3000, u'x'));
-        SetFieldText(record, Note, QStringLiteral("Nota %1").arg(i));
+        SetFieldText(record, Field::Autore, QStringLiteral("Autore %1").arg(i % 97));
+        SetFieldText(record, Field::Titolo, QStringLiteral("Titolo della pagina numero %1").arg(i));
+        SetFieldText(record, Field::Data, QStringLiteral("%1/03/2024").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        SetFieldText(record, Field::Luogo, QStringLiteral("Luogo %1").arg(i % 13));
+        SetFieldText(record, Field::Testo, QString(1000 + i % 3000, u'x'));
+        SetFieldText(record, Field::Note, QStringLiteral("Nota %1").arg(i));
         SetCompleted(record, i % 2);
         f.write(record.bytes.data(), RecordSize);
     }
@@ -61,7 +61,7 @@ void BM_ScanArchive(benchmark::State &state)
     for (auto _ : state) {
         int notCompleted = 0;
         ScanArchive(archivePath, [&](int, RecordView record) {
-            notCompleted += record.fieldBytes(Completato) == QByteArrayView("No");
+            notCompleted += record.fieldBytes(Field::Completato) == QByteArrayView("No");
             return true;
         });
         benchmark::DoNotOptimize(notCompleted);

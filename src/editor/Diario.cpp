@@ -10,7 +10,7 @@
 #include "platform/MessageDlg.h"
 #include "platform/StatusHints.h"
 #include "platform/Text.h"
-#include "storage/Archive.h"
+#include "storage/Page.h"
 #include "ui_Diario.h"
 
 #include <QCloseEvent>
@@ -76,10 +76,10 @@ TfrmDiario::TfrmDiario(QWidget *parent)
 
     connect(ui->cmdNuovo, &QAbstractButton::clicked, this, &TfrmDiario::cmdNuovoClick);
     connect(ui->cmdSalva, &QAbstractButton::clicked, this, &TfrmDiario::cmdSalvaClick);
-    connect(ui->cmdPrimo, &QAbstractButton::clicked, this, [this] { browse(Browse::First); });
-    connect(ui->cmdIndietro, &QAbstractButton::clicked, this, [this] { browse(Browse::Previous); });
-    connect(ui->cmdAvanti, &QAbstractButton::clicked, this, [this] { browse(Browse::Next); });
-    connect(ui->cmdUltimo, &QAbstractButton::clicked, this, [this] { browse(Browse::Last); });
+    connect(ui->cmdPrimo, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::First); });
+    connect(ui->cmdIndietro, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::Previous); });
+    connect(ui->cmdAvanti, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::Next); });
+    connect(ui->cmdUltimo, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::Last); });
     connect(ui->cmdAnteprima, &QAbstractButton::clicked, this, &TfrmDiario::cmdAnteprimaClick);
     connect(ui->cmdStampa, &QAbstractButton::clicked, this, &TfrmDiario::cmdStampaClick);
     connect(ui->cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
@@ -211,18 +211,24 @@ void TfrmDiario::PreparaNuovaScheda()
 
 void TfrmDiario::ShowPage(const TScheda &record, int recordNumber)
 {
-    ui->txtAutore->setText(FieldText(record, Autore));
-    ui->txtTitolo->setText(FieldText(record, Titolo));
-    ui->txtData->setText(FieldText(record, Data));
-    ui->txtLuogo->setText(FieldText(record, Luogo));
-    setReservedText(FieldText(record, Testo));
-    ui->txtDestinatario->setText(FieldText(record, Destinatario));
-    ui->txtNote->setText(FieldText(record, Note));
-    const QString flag = Trim(FieldText(record, Completato));
-    if (flag == QStringView(CompletedYes))
+    const Page page = Page::FromRecord(record);
+    ui->txtAutore->setText(page.Autore);
+    ui->txtTitolo->setText(page.Titolo);
+    ui->txtData->setText(page.Data);
+    ui->txtLuogo->setText(page.Luogo);
+    setReservedText(page.Testo);
+    ui->txtDestinatario->setText(page.Destinatario);
+    ui->txtNote->setText(page.Note);
+    switch (CompletedStateOf(page.Completato)) {
+    case CompletedState::Yes:
         ui->chkCompletato->setChecked(true);
-    else if (flag == QStringView(CompletedNo))
+        break;
+    case CompletedState::No:
         ui->chkCompletato->setChecked(false);
+        break;
+    case CompletedState::Unknown:
+        break;
+    }
     ui->lblPosizione->setText(QString::number(recordNumber));
 }
 
@@ -244,52 +250,19 @@ void TfrmDiario::cmdNuovoClick()
     PreparaNuovaScheda();
 }
 
-void TfrmDiario::browse(Browse command)
+void TfrmDiario::browse(BrowseCommand command)
 {
     try {
         Archive archive = Archive::OpenArchive(lblFile);
         const int count = archive.RecordCount();
-        const QString position = Trim(ui->lblPosizione->text());
-        const int shown = position.toInt(); // an empty label counts as 0
-
-        int page = 0; // 0: nothing to show
-        bool empty = false;
-        switch (command) {
-        case Browse::First:
-            empty = count == 0;
-            page = 1;
-            break;
-        case Browse::Last:
-            empty = count == 0;
-            page = count;
-            break;
-        case Browse::Next:
-            if (count == 0) {
-                ui->lblPosizione->clear();
-                empty = true;
-            } else if (shown < count) {
-                page = shown + 1;
-            }
-            break;
-        case Browse::Previous:
-            if (position == u"1")
-                break;
-            empty = count == 0;
-            page = position.isEmpty() ? 1 : shown - 1;
-            break;
-        }
-
-        if (empty || page == 0) {
-            archive.CloseArchive();
-            if (empty)
-                MessageDlg::information(EmptyArchiveMessage, this);
-            return;
-        }
-        archive.SeekRecord(page - 1);
-        const TScheda record = archive.ReadRecord();
-        const int number = archive.RecordPosition();
         archive.CloseArchive();
-        ShowPage(record, number);
+        const BrowseStep step = Browse(command, ui->lblPosizione->text(), count);
+        if (step.clearPosition)
+            ui->lblPosizione->clear();
+        if (step.emptyArchive)
+            MessageDlg::information(EmptyArchiveMessage, this);
+        if (step.page != 0)
+            ShowPage(ReadPage(lblFile, step.page), step.page);
     } catch (const std::exception &) {
         MessageDlg::error(AccessMessage, this);
     }
@@ -314,45 +287,37 @@ void TfrmDiario::cmdSalvaClick()
     }
 
     try {
-        Archive archive = Archive::OpenArchive(lblFile);
-        TScheda record;
-        SetFieldText(record, Autore, ui->txtAutore->text());
-        SetFieldText(record, Titolo, ui->txtTitolo->text());
-        SetFieldText(record, Data, ui->txtData->text());
-        SetFieldText(record, Luogo, ui->txtLuogo->text());
-        SetFieldText(record, Testo, reservedText());
-        SetFieldText(record, Destinatario, ui->txtDestinatario->text());
-        SetFieldText(record, Note, ui->txtNote->text());
-        SetCompleted(record, ui->chkCompletato->isChecked());
-
+        const TScheda record = shownPage().ToRecord(ui->chkCompletato->isChecked());
         const QString position = Trim(ui->lblPosizione->text());
-        const int count = archive.RecordCount();
+        int number = 0; // a new page goes after the last one
         if (!position.isEmpty()) {
             bool ok = false;
-            const int page = position.toInt(&ok);
-            // Pages are overwritten in place or appended, never written past
-            // the end (which would leave blank pages in between).
-            if (!ok || page < 1 || page > count + 1)
+            number = position.toInt(&ok);
+            if (!ok || number < 1)
                 throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(position));
-            archive.SeekRecord(page - 1);
-            archive.WriteRecord(record);
-            archive.Sync();
-            const int number = archive.RecordPosition();
-            archive.CloseArchive();
-            ui->lblPosizione->setText(QString::number(number));
-            MessageDlg::information(
-                QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio."), this);
-        } else {
-            archive.SeekRecord(count);
-            archive.WriteRecord(record);
-            archive.Sync();
-            archive.CloseArchive();
-            ui->lblPosizione->setText(QString::number(count + 1));
-            MessageDlg::information(QStringLiteral("La scheda corrente è stata inserita in archivio."), this);
         }
+        const int saved = SavePage(lblFile, record, number);
+        ui->lblPosizione->setText(QString::number(saved));
+        MessageDlg::information(
+            number != 0 ? QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.")
+                        : QStringLiteral("La scheda corrente è stata inserita in archivio."),
+            this);
     } catch (const std::exception &) {
         MessageDlg::plain(AccessMessage, this);
     }
+}
+
+Page TfrmDiario::shownPage() const
+{
+    Page page;
+    page.Autore = ui->txtAutore->text();
+    page.Titolo = ui->txtTitolo->text();
+    page.Data = ui->txtData->text();
+    page.Luogo = ui->txtLuogo->text();
+    page.Testo = reservedText();
+    page.Destinatario = ui->txtDestinatario->text();
+    page.Note = ui->txtNote->text();
+    return page;
 }
 
 void TfrmDiario::cmdAnteprimaClick()

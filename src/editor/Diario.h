@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/GradientForm.h"
+#include "storage/Page.h"
 
 #include <memory>
 
-struct TScheda;
 class QLineEdit;
 
 namespace Ui {
@@ -41,12 +41,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Browse { First, Previous, Next, Last };
-
     void FormShow();
     void cmdNuovoClick();
     void cmdSalvaClick();
-    void browse(Browse command);
+    void browse(BrowseCommand command);
+    Page shownPage() const;
     void cmdAnteprimaClick();
     void cmdStampaClick();
     void btnNascondiClick();

@@ -28,8 +28,6 @@ constexpr std::array<FieldLayout, 8> Layout = {{
     {5607, 3},   // Completato
 }};
 
-// Offsets are record index x 5610 in 32-bit signed arithmetic.
-constexpr int MaxRecordIndex = std::numeric_limits<qint32>::max() / RecordSize;
 
 [[noreturn]] void fail(const QFile &file, const QString &what)
 {
@@ -38,13 +36,12 @@ constexpr int MaxRecordIndex = std::numeric_limits<qint32>::max() / RecordSize;
 
 } // namespace
 
-FieldLayout FieldLayoutOf(int field)
+FieldLayout FieldLayoutOf(Field field)
 {
-    Q_ASSERT(field >= 1 && field <= 8);
-    return Layout[size_t(field - 1)];
+    return Layout[size_t(int(field) - 1)];
 }
 
-QByteArrayView RecordView::fieldBytes(int field) const
+QByteArrayView RecordView::fieldBytes(Field field) const
 {
     const FieldLayout f = FieldLayoutOf(field);
     const char *start = m_bytes + f.offset;
@@ -53,21 +50,25 @@ QByteArrayView RecordView::fieldBytes(int field) const
     return QByteArrayView(start, length);
 }
 
-QString RecordView::fieldText(int field) const
+QString RecordView::fieldText(Field field) const
 {
     return CodePage::fromCp1252(fieldBytes(field));
 }
 
-QString FieldText(const TScheda &record, int field)
+QString FieldText(const TScheda &record, Field field)
 {
     return record.view().fieldText(field);
 }
 
-void SetFieldText(TScheda &record, int field, const QString &text)
+void SetFieldText(TScheda &record, Field field, const QString &text)
 {
-    Q_ASSERT(field >= 1 && field <= 7);
+    SetFieldBytes(record, field, CodePage::toCp1252(text));
+}
+
+void SetFieldBytes(TScheda &record, Field field, QByteArrayView bytes)
+{
+    Q_ASSERT(field != Field::Completato);
     const FieldLayout f = FieldLayoutOf(field);
-    const QByteArray bytes = CodePage::toCp1252(text);
     const qsizetype kept = std::min<qsizetype>(bytes.size(), f.width - 1);
     std::memcpy(record.bytes.data() + f.offset, bytes.constData(), size_t(kept));
     record.bytes[size_t(f.offset + kept)] = 0;
@@ -75,7 +76,7 @@ void SetFieldText(TScheda &record, int field, const QString &text)
 
 void SetCompleted(TScheda &record, bool completed)
 {
-    const FieldLayout f = FieldLayoutOf(Completato);
+    const FieldLayout f = FieldLayoutOf(Field::Completato);
     const char *flag = completed ? "\x53\xEC" : "\x4E\x6F";
     std::memcpy(record.bytes.data() + f.offset, flag, 3); // with its zero byte
 }
@@ -107,7 +108,7 @@ int Archive::RecordCount() const
 
 void Archive::SeekRecord(int index)
 {
-    if (index < 0 || index > MaxRecordIndex)
+    if (index < 0 || index > MaxPages)
         throw IoError(QStringLiteral("Posizione non valida nell'archivio (%1): %2").arg(m_file->fileName()).arg(index));
     if (!m_file->seek(qint64(index) * RecordSize))
         fail(*m_file, QStringLiteral("Impossibile posizionarsi nell'archivio"));
@@ -125,7 +126,7 @@ TScheda Archive::ReadRecord()
 
 void Archive::WriteRecord(const TScheda &record)
 {
-    if (m_position > MaxRecordIndex)
+    if (m_position >= MaxPages)
         throw IoError(QStringLiteral("L'archivio %1 non può contenere altre schede.").arg(m_file->fileName()));
     if (m_file->write(record.bytes.data(), RecordSize) != RecordSize)
         fail(*m_file, QStringLiteral("Impossibile scrivere la scheda nell'archivio"));

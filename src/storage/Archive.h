@@ -17,8 +17,13 @@ inline constexpr int MaxArchivePathLength = 259;
 // texts and the completed flag.
 inline constexpr int RecordSize = 5610;
 
+// The most pages an archive holds: every byte of the last page must lie at
+// an offset that 32-bit signed arithmetic can reach, as Windows readers of
+// the format compute it. A write at index MaxPages fails.
+inline constexpr int MaxPages = 2147483647 / RecordSize;
+
 // Fields in file order, numbered as the archive operations take them.
-enum Field : int {
+enum class Field : int {
     Autore = 1,
     Titolo,
     Data,
@@ -35,8 +40,8 @@ struct FieldLayout
     int width;
 };
 
-// Offset and width of a field (1-8).
-FieldLayout FieldLayoutOf(int field);
+// Offset and width of a field; the width counts the zero terminator.
+FieldLayout FieldLayoutOf(Field field);
 
 // The texts of the completed flag, as the flag field holds them.
 inline constexpr char16_t CompletedYes[] = u"S\u00EC";
@@ -50,8 +55,8 @@ public:
 
     // The bytes of a field before its first zero byte (all of them when it
     // has none).
-    QByteArrayView fieldBytes(int field) const;
-    QString fieldText(int field) const;
+    QByteArrayView fieldBytes(Field field) const;
+    QString fieldText(Field field) const;
     const char *bytes() const { return m_bytes; }
 
 private:
@@ -66,8 +71,11 @@ struct TScheda
 };
 
 // The field operations: they act on a record in memory and cannot fail.
-QString FieldText(const TScheda &record, int field);
-void SetFieldText(TScheda &record, int field, const QString &text);
+QString FieldText(const TScheda &record, Field field);
+// Converts to Windows-1252 and keeps what fits before the terminator.
+void SetFieldText(TScheda &record, Field field, const QString &text);
+// Stores bytes as they are (cut to what fits), for texts kept unchanged.
+void SetFieldBytes(TScheda &record, Field field, QByteArrayView bytes);
 void SetCompleted(TScheda &record, bool completed);
 
 // One open archive file. Every operation but the field operations throws

@@ -28,6 +28,7 @@ private slots:
     void appendOverwritesRemainder();
     void overwriteLeavesNeighboursIntact();
     void readPastEndFails();
+    void lastPossiblePage();
     void openCreatesMissingFile();
     void openTrimsPath();
     void openFailsWhenNeitherWorks();
@@ -46,13 +47,13 @@ void TestArchive::fieldLayout_data()
     QTest::addColumn<int>("field");
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("width");
-    QTest::newRow("Autore") << int(Autore) << 0 << 51;
-    QTest::newRow("Titolo") << int(Titolo) << 51 << 121;
-    QTest::newRow("Data") << int(Data) << 172 << 11;
-    QTest::newRow("Luogo") << int(Luogo) << 183 << 51;
-    QTest::newRow("Testo") << int(Testo) << 234 << 5001;
-    QTest::newRow("Destinatario") << int(Destinatario) << 5235 << 121;
-    QTest::newRow("Note") << int(Note) << 5356 << 251;
+    QTest::newRow("Autore") << int(Field::Autore) << 0 << 51;
+    QTest::newRow("Titolo") << int(Field::Titolo) << 51 << 121;
+    QTest::newRow("Data") << int(Field::Data) << 172 << 11;
+    QTest::newRow("Luogo") << int(Field::Luogo) << 183 << 51;
+    QTest::newRow("Testo") << int(Field::Testo) << 234 << 5001;
+    QTest::newRow("Destinatario") << int(Field::Destinatario) << 5235 << 121;
+    QTest::newRow("Note") << int(Field::Note) << 5356 << 251;
 }
 
 // Filling a field to its limit writes exactly width-1 bytes and the zero at
@@ -64,25 +65,25 @@ void TestArchive::fieldLayout()
     QFETCH(int, width);
     TScheda record;
     record.bytes.fill('\x7F');
-    SetFieldText(record, field, QString(width + 20, u'x'));
+    SetFieldText(record, Field(field), QString(width + 20, u'x'));
     for (int i = 0; i < RecordSize; ++i) {
         const char expected = (i >= offset && i < offset + width - 1) ? 'x' : (i == offset + width - 1 ? '\0' : '\x7F');
         QVERIFY2(record.bytes[size_t(i)] == expected, qPrintable(QStringLiteral("byte %1").arg(i)));
     }
-    QCOMPARE(FieldText(record, field), QString(width - 1, u'x'));
+    QCOMPARE(FieldText(record, Field(field)), QString(width - 1, u'x'));
 }
 
 void TestArchive::cutAtWidth()
 {
     TScheda record;
-    SetFieldText(record, Autore, QString(50, u'a'));
+    SetFieldText(record, Field::Autore, QString(50, u'a'));
     QCOMPARE(record.bytes[50], '\0');
-    QCOMPARE(FieldText(record, Autore), QString(50, u'a'));
-    SetFieldText(record, Autore, QString(50, u'b') + QString(10, u'c'));
-    QCOMPARE(FieldText(record, Autore), QString(50, u'b'));
+    QCOMPARE(FieldText(record, Field::Autore), QString(50, u'a'));
+    SetFieldText(record, Field::Autore, QString(50, u'b') + QString(10, u'c'));
+    QCOMPARE(FieldText(record, Field::Autore), QString(50, u'b'));
     // The cut counts bytes of the code page, one per character.
-    SetFieldText(record, Data, QStringLiteral("05/03/2024 ore 10"));
-    QCOMPARE(FieldText(record, Data), QStringLiteral("05/03/2024"));
+    SetFieldText(record, Field::Data, QStringLiteral("05/03/2024 ore 10"));
+    QCOMPARE(FieldText(record, Field::Data), QStringLiteral("05/03/2024"));
 }
 
 void TestArchive::fieldWithoutTerminator()
@@ -91,16 +92,16 @@ void TestArchive::fieldWithoutTerminator()
     std::fill_n(record.bytes.begin(), 51, 'z');
     record.bytes[51] = 'T';
     record.bytes[52] = 0;
-    QCOMPARE(FieldText(record, Autore), QString(51, u'z'));
-    QCOMPARE(FieldText(record, Titolo), QStringLiteral("T"));
+    QCOMPARE(FieldText(record, Field::Autore), QString(51, u'z'));
+    QCOMPARE(FieldText(record, Field::Titolo), QStringLiteral("T"));
 }
 
 void TestArchive::bytesAfterTerminatorUntouched()
 {
     TScheda record;
-    SetFieldText(record, Luogo, QStringLiteral("Roma Capitale"));
-    SetFieldText(record, Luogo, QStringLiteral("Pisa"));
-    QCOMPARE(FieldText(record, Luogo), QStringLiteral("Pisa"));
+    SetFieldText(record, Field::Luogo, QStringLiteral("Roma Capitale"));
+    SetFieldText(record, Field::Luogo, QStringLiteral("Pisa"));
+    QCOMPARE(FieldText(record, Field::Luogo), QStringLiteral("Pisa"));
     QCOMPARE(QByteArray(record.bytes.data() + 183, 14), QByteArray("Pisa\0Capitale\0", 14));
 }
 
@@ -121,11 +122,11 @@ void TestArchive::completedFlag()
     QFETCH(QString, text);
     TScheda record;
     std::copy(bytes.begin(), bytes.end(), record.bytes.begin() + 5607);
-    QCOMPARE(FieldText(record, Completato), text);
+    QCOMPARE(FieldText(record, Field::Completato), text);
 
     SetCompleted(record, true);
     QCOMPARE(QByteArray(record.bytes.data() + 5607, 3), QByteArray("\x53\xEC\x00", 3));
-    QCOMPARE(FieldText(record, Completato), QString::fromUtf16(CompletedYes));
+    QCOMPARE(FieldText(record, Field::Completato), QString::fromUtf16(CompletedYes));
     SetCompleted(record, false);
     QCOMPARE(QByteArray(record.bytes.data() + 5607, 3), QByteArray("\x4E\x6F\x00", 3));
 }
@@ -136,29 +137,29 @@ void TestArchive::windows1252RoundTrip()
     // Euro sign and accented letters of the code page, a Chinese character
     // and a character from outside the basic plane (one '?' each), and a
     // letter whose accent the code page lacks (best fit to its base letter).
-    SetFieldText(record, Note, QStringLiteral("\u20AC \u00E8\u00E0 \u4E2D \U0001F600 \u0101"));
+    SetFieldText(record, Field::Note, QStringLiteral("\u20AC \u00E8\u00E0 \u4E2D \U0001F600 \u0101"));
     QCOMPARE(QByteArray(record.bytes.data() + 5356, 12), QByteArray("\x80 \xE8\xE0 ? ? a\0", 12));
-    QCOMPARE(FieldText(record, Note), QStringLiteral("\u20AC \u00E8\u00E0 ? ? a"));
+    QCOMPARE(FieldText(record, Field::Note), QStringLiteral("\u20AC \u00E8\u00E0 ? ? a"));
     // Every byte of the code page comes back as itself.
     QByteArray all;
     for (int b = 1; b < 256; ++b)
         all.append(char(b));
     std::copy(all.begin(), all.end(), record.bytes.begin() + 234);
     record.bytes[234 + 255] = 0;
-    const QString text = FieldText(record, Testo);
+    const QString text = FieldText(record, Field::Testo);
     QCOMPARE(text.size(), 255);
     QCOMPARE(text.at(0x80 - 1), QChar(0x20AC));
     QCOMPARE(text.at(0x81 - 1), QChar(0x0081));
-    SetFieldText(record, Testo, text);
+    SetFieldText(record, Field::Testo, text);
     QCOMPARE(QByteArray(record.bytes.data() + 234, 255), all);
 }
 
 void TestArchive::blanksKept()
 {
     TScheda record;
-    SetFieldText(record, Autore, QStringLiteral("  Anna \t"));
-    QCOMPARE(FieldText(record, Autore), QStringLiteral("  Anna \t"));
-    SetFieldText(record, Testo, QStringLiteral("riga 1\r\nriga 2"));
+    SetFieldText(record, Field::Autore, QStringLiteral("  Anna \t"));
+    QCOMPARE(FieldText(record, Field::Autore), QStringLiteral("  Anna \t"));
+    SetFieldText(record, Field::Testo, QStringLiteral("riga 1\r\nriga 2"));
     QCOMPARE(QByteArray(record.bytes.data() + 234, 15), QByteArray("riga 1\r\nriga 2\0", 15));
 }
 
@@ -174,7 +175,7 @@ void TestArchive::recordCountIgnoresRemainder()
     const TScheda second = archive.ReadRecord();
     QCOMPARE(archive.RecordPosition(), 2);
     QVERIFY(archive.AtEnd());
-    QCOMPARE(FieldText(second, Autore), QStringLiteral("Autore 2"));
+    QCOMPARE(FieldText(second, Field::Autore), QStringLiteral("Autore 2"));
 }
 
 void TestArchive::appendOverwritesRemainder()
@@ -187,7 +188,7 @@ void TestArchive::appendOverwritesRemainder()
         Archive archive = Archive::OpenArchive(path);
         archive.SeekRecord(archive.RecordCount());
         TScheda record;
-        SetFieldText(record, Autore, QStringLiteral("Nuovo"));
+        SetFieldText(record, Field::Autore, QStringLiteral("Nuovo"));
         archive.WriteRecord(record);
         QCOMPARE(archive.RecordPosition(), 3);
         archive.CloseArchive();
@@ -208,7 +209,7 @@ void TestArchive::overwriteLeavesNeighboursIntact()
         Archive archive = Archive::OpenArchive(path);
         archive.SeekRecord(1);
         TScheda record = archive.ReadRecord();
-        SetFieldText(record, Titolo, QStringLiteral("Cambiato"));
+        SetFieldText(record, Field::Titolo, QStringLiteral("Cambiato"));
         archive.SeekRecord(1);
         archive.WriteRecord(record);
         QCOMPARE(archive.RecordPosition(), 2);
@@ -229,6 +230,26 @@ void TestArchive::readPastEndFails()
     archive.SeekRecord(1);
     QVERIFY_THROWS_EXCEPTION(IoError, archive.ReadRecord());
     QVERIFY_THROWS_EXCEPTION(IoError, archive.SeekRecord(-1));
+}
+
+// The last page must end within 32-bit signed offsets: page 382 795 is the
+// last one an archive can hold, a write of page 382 796 fails and writes
+// nothing.
+void TestArchive::lastPossiblePage()
+{
+    QCOMPARE(MaxPages, 382795);
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    writeFile(path, numberedPage(1));
+    Archive archive = Archive::OpenArchive(path);
+    archive.SeekRecord(MaxPages);
+    QVERIFY_THROWS_EXCEPTION(IoError, archive.WriteRecord(TScheda{}));
+    QCOMPARE(QFileInfo(path).size(), qint64(PageSize));
+    archive.SeekRecord(MaxPages - 1); // a sparse file: nothing is really written in between
+    archive.WriteRecord(TScheda{});
+    QCOMPARE(archive.RecordCount(), MaxPages);
+    QVERIFY(qint64(MaxPages) * RecordSize - 1 <= 2147483647); // the last byte of the last page
+    QVERIFY(qint64(MaxPages + 1) * RecordSize - 1 > 2147483647);
 }
 
 void TestArchive::openCreatesMissingFile()
@@ -311,7 +332,7 @@ void TestArchive::scanReadsEveryPageInOrder()
     int seen = 0;
     ScanArchive(path, [&](int number, RecordView record) {
         ++seen;
-        if (number != seen || record.fieldText(Autore) != QStringLiteral("Autore %1").arg(number))
+        if (number != seen || record.fieldText(Field::Autore) != QStringLiteral("Autore %1").arg(number))
             return false;
         return true;
     });

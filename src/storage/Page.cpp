@@ -1,0 +1,155 @@
+#include "storage/Page.h"
+
+#include "platform/CodePage.h"
+#include "platform/IoError.h"
+#include "platform/Text.h"
+
+Page Page::FromRecord(RecordView record)
+{
+    Page page;
+    for (const Field field : TextFields)
+        page.setText(field, record.fieldText(field));
+    page.Completato = record.fieldText(Field::Completato);
+    return page;
+}
+
+TScheda Page::ToRecord(bool completed) const
+{
+    TScheda record;
+    for (const Field field : TextFields)
+        SetFieldText(record, field, text(field));
+    SetCompleted(record, completed);
+    return record;
+}
+
+QString Page::text(Field field) const
+{
+    switch (field) {
+    case Field::Autore:
+        return Autore;
+    case Field::Titolo:
+        return Titolo;
+    case Field::Data:
+        return Data;
+    case Field::Luogo:
+        return Luogo;
+    case Field::Testo:
+        return Testo;
+    case Field::Destinatario:
+        return Destinatario;
+    case Field::Note:
+        return Note;
+    case Field::Completato:
+        return Completato;
+    }
+    return {};
+}
+
+void Page::setText(Field field, const QString &text)
+{
+    switch (field) {
+    case Field::Autore:
+        Autore = text;
+        break;
+    case Field::Titolo:
+        Titolo = text;
+        break;
+    case Field::Data:
+        Data = text;
+        break;
+    case Field::Luogo:
+        Luogo = text;
+        break;
+    case Field::Testo:
+        Testo = text;
+        break;
+    case Field::Destinatario:
+        Destinatario = text;
+        break;
+    case Field::Note:
+        Note = text;
+        break;
+    case Field::Completato:
+        Completato = text;
+        break;
+    }
+}
+
+CompletedState CompletedStateOf(const QString &flag)
+{
+    const QString trimmed = Trim(flag);
+    if (trimmed == QStringView(CompletedYes))
+        return CompletedState::Yes;
+    if (trimmed == QStringView(CompletedNo))
+        return CompletedState::No;
+    return CompletedState::Unknown;
+}
+
+int FieldLimit(Field field)
+{
+    return FieldLayoutOf(field).width - 1;
+}
+
+qsizetype StoredSize(const QString &text)
+{
+    return CodePage::toCp1252(text).size();
+}
+
+TScheda ReadPage(const QString &archivePath, int number)
+{
+    Archive archive = Archive::OpenArchive(archivePath);
+    if (number < 1 || number > archive.RecordCount())
+        throw IoError(QStringLiteral("La pagina %1 non esiste nell'archivio.").arg(number));
+    archive.SeekRecord(number - 1);
+    const TScheda record = archive.ReadRecord();
+    archive.CloseArchive();
+    return record;
+}
+
+int SavePage(const QString &archivePath, const TScheda &record, int number)
+{
+    Archive archive = Archive::OpenArchive(archivePath);
+    const int count = archive.RecordCount();
+    if (number < 0 || number > count + 1)
+        throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(number));
+    archive.SeekRecord(number == 0 ? count : number - 1);
+    archive.WriteRecord(record);
+    archive.Sync();
+    const int saved = archive.RecordPosition();
+    archive.CloseArchive();
+    return saved;
+}
+
+BrowseStep Browse(BrowseCommand command, const QString &positionText, int count)
+{
+    const QString position = Trim(positionText);
+    const int shown = position.toInt(); // an empty label counts as 0
+    BrowseStep step;
+    switch (command) {
+    case BrowseCommand::First:
+        step.emptyArchive = count == 0;
+        step.page = 1;
+        break;
+    case BrowseCommand::Last:
+        step.emptyArchive = count == 0;
+        step.page = count;
+        break;
+    case BrowseCommand::Next:
+        if (count == 0) {
+            step.clearPosition = true;
+            step.emptyArchive = true;
+        } else if (shown < count) {
+            step.page = shown + 1;
+        }
+        break;
+    case BrowseCommand::Previous:
+        if (position == u"1")
+            break;
+        step.emptyArchive = count == 0;
+        step.page = position.isEmpty() ? 1 : shown - 1;
+        break;
+    }
+    if (step.emptyArchive)
+        step.page = 0;
+    return step;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "storage/Archive.h"
+
+#include <QString>
+
+// One diary page as the screens, the lists, the export and the print see
+// it: the seven texts exactly as stored (untrimmed) and the completed flag
+// as stored. The byte-level TScheda stays the format; this is its meaning.
+struct Page
+{
+    QString Autore;
+    QString Titolo;
+    QString Data;
+    QString Luogo;
+    QString Testo; // the reserved text, line breaks as stored (normally CR LF)
+    QString Destinatario;
+    QString Note;
+    QString Completato; // the flag text as stored
+
+    static Page FromRecord(RecordView record);
+    static Page FromRecord(const TScheda &record) { return FromRecord(record.view()); }
+
+    // The record of the page: each text converted to Windows-1252 and cut
+    // to its field, the flag "Sì" when completed, "No" otherwise.
+    TScheda ToRecord(bool completed) const;
+
+    QString text(Field field) const;
+    void setText(Field field, const QString &text);
+};
+
+// What a stored flag says. Only the trimmed texts "Sì" and "No" say
+// anything; any other flag leaves whatever shows it as it was.
+enum class CompletedState { Yes, No, Unknown };
+CompletedState CompletedStateOf(const QString &flag);
+
+// The seven text fields in record order.
+inline constexpr Field TextFields[] = {Field::Autore,       Field::Titolo, Field::Data, Field::Luogo, Field::Testo,
+                                       Field::Destinatario, Field::Note};
+
+// The most bytes a text field stores (its width without the terminator):
+// 50, 120, 10, 50, 5000, 120 and 250. Limits of edits count in these bytes.
+int FieldLimit(Field field);
+
+// The bytes a text takes once stored: one per character of Windows-1252, one
+// question mark (or best fit) for each character outside it.
+qsizetype StoredSize(const QString &text);
+
+// Page-level access to an archive file. Each opens the file, does its work
+// and closes it; failures throw IoError.
+
+// Reads page `number` (1-based).
+TScheda ReadPage(const QString &archivePath, int number);
+
+// Writes a page over page `number` (1-based), or after the last page when
+// `number` is 0, and pushes it to the disk before returning the page's
+// number. A page is never written past the end: that would leave blank
+// pages in between, so a number beyond count + 1 fails and writes nothing.
+int SavePage(const QString &archivePath, const TScheda &record, int number);
+
+// Browsing: which page first, previous, next and last lead to from the
+// page shown (the editor's page number text, empty for a new page) in an
+// archive of `count` pages.
+enum class BrowseCommand { First, Previous, Next, Last };
+struct BrowseStep
+{
+    int page = 0;               // the page to show; 0: nothing to show
+    bool emptyArchive = false;  // the archive holds no page: say so
+    bool clearPosition = false; // the page number shown is emptied first
+};
+BrowseStep Browse(BrowseCommand command, const QString &positionText, int count);
