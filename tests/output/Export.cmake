@@ -1,0 +1,1 @@
+ombrivo_add_test(NAME tst_export SOURCES tst_export.cpp)
