@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString path = QDir(folder).filePath(QStringLiteral("unins000.dll"));
+    const QString path = QDir(folder).filePath(QString::fromLatin1(PasswordFileName));
     if (QFileInfo::exists(path))
         return EXIT_SUCCESS;
     if (!QDir().mkpath(folder)) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkgconf qt6-base-dev qt6-svg-dev qt6-translations-l10n
-          libsodium-dev libsimpleini-dev fonts-liberation2 fonts-dejavu-core poppler-utils)
+          libsodium-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

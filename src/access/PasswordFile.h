@@ -4,15 +4,20 @@
 #include <cstddef>
 #include <stdexcept>
 
-// The access password and the file that keeps it: "unins000.dll" in the
+// The access password and the file that keeps it: PasswordFileName in the
 // program folder, section Accesso, key Valore. The value is a salted Argon2id
 // hash of the password's comparison form, so the file never holds anything
 // that turns back into the password. A value in the older scrambled
 // hexadecimal form is still accepted and replaced by a hash at the next
 // successful check.
 
+// The name of the password file in the program folder.
+inline constexpr char PasswordFileName[] = "unins000.dll";
+
 // Thrown when the stored value can be read neither as a hash nor as the
-// older scrambled form.
+// older scrambled form, when the hash asks for more work than a password
+// check may take, and when the check itself cannot be carried out (memory
+// refused): none of these says anything about the typed password.
 class PasswordReadError : public std::runtime_error
 {
 public:
@@ -58,7 +63,9 @@ void WriteStoredPassword(const QString &newPassword, const QString &filePath = P
 
 // The cost of a new hash. The program uses libsodium's interactive limits;
 // tests lower them to keep the suite quick. Checking reads the limits from
-// the stored hash, so hashes made with other limits still verify.
+// the stored hash, so hashes made with other limits still verify, up to
+// libsodium's "sensitive" limits: a stored hash that asks for more is
+// unreadable, since a hand-made value must not freeze the login for hours.
 struct PasswordHashLimits
 {
     unsigned long long opsLimit;

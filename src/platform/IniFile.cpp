@@ -1,76 +1,379 @@
 #include "platform/IniFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileSync.h"
 #include "platform/IoError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
 
-// Header-only use, without the ICU converter: values are handled as bytes.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <new>
 
-#include <string>
-
-class CSimpleIniA_Holder
-{
-public:
-    CSimpleIniA_Holder() { ini.SetSpaces(false); } // key=value, as Windows writes it
-    CSimpleIniA ini{false, false, false};
-};
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
-QString decode(const char *value)
+
+enum class ReadResult { Read, Missing, Unreadable };
+
+#ifdef Q_OS_WIN
+ReadResult readSmallRegularFile(const QString &path, QByteArray &data)
 {
-    const QByteArrayView bytes(value);
-    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ReadResult::Missing;
+    if (!info.isFile() || info.size() > IniFile::MaxSize)
+        return ReadResult::Unreadable;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::Unreadable;
+    data = file.read(IniFile::MaxSize + 1);
+    if (data.size() > IniFile::MaxSize || file.error() != QFileDevice::NoError)
+        return ReadResult::Unreadable;
+    return ReadResult::Read;
+}
+#else
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool isSmallRegularFile(const struct stat &status)
+{
+    return S_ISREG(status.st_mode) && status.st_size <= IniFile::MaxSize;
+}
+
+// Something else in the place of the file (a fifo, a device, a link to
+// /dev/zero, a huge file) must neither block the program nor fill its memory.
+// The type is looked at before opening, so that no device is ever opened, and
+// again on what was opened, in case the file was swapped meanwhile; the open
+// itself never waits for a writer.
+ReadResult readSmallRegularFile(const QString &path, QByteArray &data)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status
+    {
+    };
+    if (::stat(name.constData(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    if (!isSmallRegularFile(status))
+        return ReadResult::Unreadable;
+    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    if (::fstat(fd.get(), &status) != 0 || !isSmallRegularFile(status))
+        return ReadResult::Unreadable;
+    // One byte more than allowed tells a file that grew past the limit.
+    QByteArray buffer(IniFile::MaxSize + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < buffer.size()) {
+        const ssize_t got = ::read(fd.get(), buffer.data() + size, size_t(buffer.size() - size));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return ReadResult::Unreadable;
+        }
+        size += got;
+    }
+    if (size > IniFile::MaxSize)
+        return ReadResult::Unreadable;
+    buffer.truncate(size);
+    data = buffer;
+    return ReadResult::Read;
+}
+#endif
+
+QString decode(QByteArrayView bytes)
+{
+    // A value may start with U+FEFF of its own: it is kept.
+    auto toUtf16 =
+        QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = toUtf16(bytes);
     if (toUtf16.hasError())
         return CodePage::fromCp1252(bytes);
     return text;
 }
-} // namespace
 
-IniFile::IniFile() : d(std::make_unique<CSimpleIniA_Holder>()) {}
-IniFile::~IniFile() = default;
-IniFile::IniFile(IniFile &&) noexcept = default;
-IniFile &IniFile::operator=(IniFile &&) noexcept = default;
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The part of a line between its first and last non-blank characters.
+struct Span
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool isEmpty() const { return begin >= end; }
+};
+
+Span trimmed(const QByteArray &text, Span span)
+{
+    while (span.begin < span.end && isBlank(text[span.begin]))
+        ++span.begin;
+    while (span.end > span.begin && isBlank(text[span.end - 1]))
+        --span.end;
+    return span;
+}
+
+// Searches stay inside one line: a file of many lines is still read in one
+// pass.
+qsizetype firstIn(const QByteArray &text, Span span, char c)
+{
+    for (qsizetype i = span.begin; i < span.end; ++i) {
+        if (text[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype lastIn(const QByteArray &text, Span span, char c)
+{
+    for (qsizetype i = span.end - 1; i >= span.begin; --i) {
+        if (text[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+// One line of the file: its text, without the line end, and where the next
+// line starts. A line ends at LF, CR LF or a lone CR; the last one may have
+// no line end at all.
+struct Line
+{
+    Span text;
+    qsizetype next = 0;
+    enum class Kind { Other, Section, Key } kind = Kind::Other;
+    Span name;  // section or key name
+    Span value; // key lines: the value, blanks around it excluded
+};
+
+QList<Line> parse(const QByteArray &text)
+{
+    QList<Line> lines;
+    qsizetype at = 0;
+    // A UTF-8 byte order mark at the start of the file is not part of the
+    // first line's text.
+    if (text.startsWith("\xEF\xBB\xBF"))
+        at = 3;
+    while (at < text.size()) {
+        Line line;
+        line.text.begin = at;
+        while (at < text.size() && !isLineEnd(text[at]))
+            ++at;
+        line.text.end = at;
+        if (at < text.size())
+            at += (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
+        line.next = at;
+
+        const Span content = trimmed(text, line.text);
+        if (!content.isEmpty() && text[content.begin] == '[') {
+            const qsizetype close = lastIn(text, content, ']');
+            if (close > content.begin) {
+                line.kind = Line::Kind::Section;
+                line.name = trimmed(text, {content.begin + 1, close});
+            }
+        }
+        const qsizetype equals = firstIn(text, content, '=');
+        if (line.kind == Line::Kind::Other && equals >= 0) {
+            line.name = trimmed(text, {content.begin, equals});
+            if (!line.name.isEmpty()) {
+                line.kind = Line::Kind::Key;
+                line.value = trimmed(text, {equals + 1, line.text.end});
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+bool sameName(const QByteArray &text, Span span, const QString &name)
+{
+    return QString::compare(decode(QByteArrayView(text).sliced(span.begin, span.end - span.begin)), name,
+                            Qt::CaseInsensitive) == 0;
+}
+
+// Where a key lies, as the Windows reader finds it: in the first section of
+// that name only, and there the first key of that name.
+struct Place
+{
+    qsizetype section = -1;  // line of the section header
+    qsizetype lastLine = -1; // last non-blank line of that section
+    qsizetype key = -1;      // line of the key
+};
+
+Place find(const QByteArray &text, const QList<Line> &lines, const QString &section, const QString &key)
+{
+    Place place;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line &line = lines[i];
+        if (line.kind == Line::Kind::Section) {
+            if (place.section >= 0)
+                break;
+            if (sameName(text, line.name, section))
+                place.section = place.lastLine = i;
+            continue;
+        }
+        if (place.section < 0)
+            continue;
+        if (!trimmed(text, line.text).isEmpty())
+            place.lastLine = i;
+        if (place.key < 0 && line.kind == Line::Kind::Key && sameName(text, line.name, key))
+            place.key = i;
+    }
+    return place;
+}
+
+// The line end the file already uses; a new file gets the Windows one.
+QByteArray lineEndOf(const QByteArray &text)
+{
+    const qsizetype at = text.indexOf('\n');
+    const qsizetype cr = text.indexOf('\r');
+    if (cr >= 0 && (at < 0 || cr < at))
+        return cr + 1 < text.size() && text[cr + 1] == '\n' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\r");
+    if (at >= 0)
+        return QByteArrayLiteral("\n");
+    return QByteArrayLiteral("\r\n");
+}
+
+// A value as it is written after "=": one line, and enclosed in double quotes
+// when reading would otherwise drop something of it (blanks at its ends, or
+// double quotes of its own at both ends).
+QByteArray encodeValue(const QString &value)
+{
+    QString line = value;
+    for (QChar &c : line) {
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
+            c = u' ';
+    }
+    QByteArray bytes = line.toUtf8();
+    const bool quote = !bytes.isEmpty() && (isBlank(bytes.front()) || isBlank(bytes.back()) ||
+                                            (bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"'));
+    if (quote)
+        bytes = '"' + bytes + '"';
+    return bytes;
+}
+
+} // namespace
 
 IniFile IniFile::load(const QString &path)
 {
     IniFile file;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray data = f.readAll();
-        if (file.d->ini.LoadData(data.constData(), size_t(data.size())) < 0)
-            file.d->ini.Reset();
+    try {
+        QByteArray data;
+        switch (readSmallRegularFile(path, data)) {
+        case ReadResult::Read:
+            file.m_text = data;
+            break;
+        case ReadResult::Missing:
+            break;
+        case ReadResult::Unreadable:
+            file.m_unusable = true;
+            break;
+        }
+    } catch (const std::bad_alloc &) {
+        file.m_text = QByteArray();
+        file.m_unusable = true;
     }
     return file;
 }
 
 QString IniFile::value(const QString &section, const QString &key) const
 {
-    const char *v = d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
-    return v ? decode(v) : QString();
+    try {
+        const QList<Line> lines = parse(m_text);
+        const Place place = find(m_text, lines, section, key);
+        if (place.key < 0)
+            return {};
+        Span value = lines[place.key].value;
+        if (value.end - value.begin >= 2 && m_text[value.begin] == '"' && m_text[value.end - 1] == '"') {
+            ++value.begin;
+            --value.end;
+        }
+        return decode(QByteArrayView(m_text).sliced(value.begin, value.end - value.begin));
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
 }
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
-    d->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData());
+    try {
+        const QList<Line> lines = parse(m_text);
+        const Place place = find(m_text, lines, section, key);
+        const QByteArray encoded = encodeValue(value);
+        QByteArray text = m_text;
+        if (place.key >= 0) {
+            // "key = old" becomes "key = new": the key's spelling and the
+            // spacing around "=" stay.
+            const Line &line = lines[place.key];
+            text.replace(line.value.begin, line.text.end - line.value.begin, encoded);
+        } else {
+            const QByteArray lineEnd = lineEndOf(m_text);
+            const QByteArray entry = key.toUtf8() + '=' + encoded + lineEnd;
+            if (place.section >= 0) {
+                const Line &last = lines[place.lastLine];
+                // The section's last line may be the file's last, without a
+                // line end of its own.
+                const QByteArray before = last.next == last.text.end ? lineEnd : QByteArray();
+                text.insert(last.next, before + entry);
+            } else {
+                if (!text.isEmpty() && !isLineEnd(text.back()))
+                    text += lineEnd;
+                text += '[' + section.toUtf8() + ']' + lineEnd + entry;
+            }
+        }
+        m_text.swap(text);
+    } catch (const std::bad_alloc &) {
+        m_unusable = true;
+    }
 }
 
 void IniFile::save(const QString &path) const
 {
-    std::string data;
-    if (d->ini.Save(data, false) < 0)
-        throw IoError(QStringLiteral("Impossibile preparare il file %1.").arg(path));
+    if (m_unusable)
+        throw IoError(
+            QStringLiteral("Il file %1 non è stato letto: non viene riscritto, per non perderne il contenuto.")
+                .arg(path));
+    // A larger file would not be read back.
+    if (m_text.size() > MaxSize)
+        throw IoError(QStringLiteral("Il file %1 diventerebbe troppo grande.").arg(path));
     QSaveFile f(path);
     // The explicit flush matters: a buffered write that fails late (a full
     // disk) is not always reported by commit(), which would then replace the
     // file with a cut-short one.
-    if (!f.open(QIODevice::WriteOnly) || f.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
-        !f.flush() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(m_text) != m_text.size() || !f.flush() || !f.commit())
         throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, f.errorString()));
+    // From here on every reader sees the new file. Should the folder fail to
+    // reach the disk, a power cut could still bring the old file back, but
+    // reporting a failure now would be worse: the user would take the old
+    // content (an old password) to be the one in force, when it is not. So
+    // the folder is flushed as well as the system allows and the save stands.
+    FileSync::syncFolderOf(path);
 }

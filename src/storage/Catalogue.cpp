@@ -1,5 +1,6 @@
 #include "storage/Catalogue.h"
 
+#include "platform/FileSync.h"
 #include "platform/IoError.h"
 #include "platform/Text.h"
 
@@ -18,6 +19,28 @@ const QString RefusedCharacters = QStringLiteral("\"*/:<>?\\|");
 bool IsRefused(QChar c)
 {
     return c.category() == QChar::Other_Control || RefusedCharacters.contains(c);
+}
+
+// Windows gives these names to devices: a file so named, with any
+// extension after the name, cannot be made or opened there. The digits of
+// COM and LPT include the superscripts one to three, which Windows takes as
+// digits too.
+bool IsDeviceName(const QString &diaryName)
+{
+    // Windows looks at the name up to its first dot, blanks at its end
+    // dropped: "con", "Con .txt" and "nul.note" all name a device.
+    QString stem = diaryName.left(diaryName.indexOf(u'.'));
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    stem = AsciiUpper(stem);
+    static const QStringList Plain = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL")};
+    if (Plain.contains(stem))
+        return true;
+    if (stem.size() != 4 || !(stem.startsWith(u"COM") || stem.startsWith(u"LPT")))
+        return false;
+    const QChar digit = stem.back();
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
 }
 
 bool HasArchiveExtension(const QString &fileName)
@@ -46,6 +69,12 @@ QString NameRefusal(const QString &folder, const QString &diaryName)
     }
     if (diaryName == u"." || diaryName == u"..")
         return QStringLiteral("Il nome del diario non può essere \"%1\".").arg(diaryName);
+    if (IsDeviceName(diaryName))
+        return QStringLiteral("Il nome \"%1\" è riservato da Windows a un dispositivo e non può essere usato come nome "
+                              "di un diario.\r\n\r\n"
+                              "Non sono ammessi i nomi CON, PRN, AUX, NUL, da COM1 a COM9 e da LPT1 a LPT9, "
+                              "da soli o seguiti da un punto.")
+            .arg(diaryName);
     if (ArchivePathOf(folder, diaryName).size() > MaxArchivePathLength)
         return QStringLiteral("Il nome del diario è troppo lungo: il percorso del file di archivio supererebbe "
                               "i %1 caratteri.")
@@ -57,11 +86,25 @@ void CreateEmptyArchive(const QString &path)
 {
     // NewOnly fails when a file of that name appeared after the caller looked:
     // an existing diary is never truncated.
+    const auto failure = [&path](const QString &reason) {
+        return IoError(QStringLiteral("Impossibile creare il file di archivio \"%1\".\r\n\r\n%2")
+                           .arg(QDir::toNativeSeparators(path), reason));
+    };
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw IoError(QStringLiteral("Impossibile creare il file di archivio \"%1\".\r\n\r\n%2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw failure(file.errorString());
+    // The creation is reported as done only once the new name has reached
+    // the disk, or a power cut could take the diary away again.
+    QString reason = FileSync::syncFile(file);
     file.close();
+    if (reason.isEmpty())
+        reason = FileSync::syncFolderOf(path);
+    if (!reason.isEmpty()) {
+        // The file is new and empty and nobody has used it yet: taking it
+        // away loses nothing and keeps the report of the failure true.
+        QFile::remove(path);
+        throw failure(reason);
+    }
 }
 
 bool AsciiFoldedLess(const QString &a, const QString &b)

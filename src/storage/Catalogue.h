@@ -22,13 +22,16 @@ QString ArchivePathOf(const QString &folder, const QString &diaryName);
 // Why a diary name cannot become a file of the folder, as an Italian
 // sentence; empty when it can. A name is refused when it holds a character
 // that Windows file names refuse or a control character (a slash or a
-// backslash would also lead out of the folder), when it is "." or "..", or
-// when its archive path would be longer than MaxArchivePathLength.
+// backslash would also lead out of the folder), when it is "." or "..", when
+// Windows reserves it for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9,
+// in any letter case, also with a dot and more after it), or when its archive
+// path would be longer than MaxArchivePathLength.
 QString NameRefusal(const QString &folder, const QString &diaryName);
 
 // Creates an empty archive at the path, never touching a file that already
-// lies there. Throws IoError, with the system's reason, when the file cannot
-// be created.
+// lies there, and makes it reach the disk, folder included. Throws IoError,
+// with the system's reason, when the file cannot be created or made durable
+// (then no file is left behind).
 void CreateEmptyArchive(const QString &path);
 
 // The order of the list of diaries: character codes compared after folding

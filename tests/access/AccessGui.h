@@ -16,7 +16,7 @@ namespace accessgui {
 
 inline QString passwordFile()
 {
-    return ProgramFolder::file(QStringLiteral("unins000.dll"));
+    return ProgramFolder::file(QString::fromLatin1(PasswordFileName));
 }
 
 inline void writeValue(const QByteArray &value)

@@ -31,7 +31,7 @@ void TestInitialPassword::writesHashOfInitialPassword()
 {
     ProgramFolderFixture folder;
     QCOMPARE(runTool(folder.path()), 0);
-    const QByteArray file = readFile(folder.file(u"unins000.dll"_s));
+    const QByteArray file = readFile(folder.file(QString::fromLatin1(PasswordFileName)));
     QVERIFY(file.contains("$argon2id$"));
     const QString initial = QString::fromUtf8(BuildSettings::InitialPassword);
     QVERIFY(!initial.isEmpty());
@@ -46,9 +46,9 @@ void TestInitialPassword::neverOverwritesExistingFile()
     ProgramFolderFixture folder;
     SetPasswordHashLimits(MinimumHashLimits());
     WriteStoredPassword(u"scelta dall'utente"_s);
-    const QByteArray before = readFile(folder.file(u"unins000.dll"_s));
+    const QByteArray before = readFile(folder.file(QString::fromLatin1(PasswordFileName)));
     QCOMPARE(runTool(folder.path()), 0);
-    QCOMPARE(readFile(folder.file(u"unins000.dll"_s)), before);
+    QCOMPARE(readFile(folder.file(QString::fromLatin1(PasswordFileName))), before);
     QVERIFY(!CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword)));
 }
 

@@ -13,7 +13,7 @@ using namespace fixtures;
 namespace {
 QString passwordFile()
 {
-    return ProgramFolder::file(QStringLiteral("unins000.dll"));
+    return ProgramFolder::file(QString::fromLatin1(PasswordFileName));
 }
 
 void writeValue(const QByteArray &value)
@@ -326,7 +326,7 @@ void TestPasswordFile::failedUpgradeIsSilent()
     }
     QVERIFY(accepted);
     QCOMPARE(readFile(passwordFile()), before);
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("unins000.dll")});
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QString::fromLatin1(PasswordFileName)});
 }
 
 void TestPasswordFile::failedWriteLeavesFileUnchanged()
@@ -340,7 +340,7 @@ void TestPasswordFile::failedWriteLeavesFileUnchanged()
         QVERIFY_THROWS_EXCEPTION(IoError, WriteStoredPassword(QStringLiteral("nuova")));
     }
     QCOMPARE(readFile(passwordFile()), before);
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("unins000.dll")});
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QString::fromLatin1(PasswordFileName)});
     QVERIFY(CheckAccessPassword(QStringLiteral("vecchia")));
 }
 
