@@ -1,0 +1,338 @@
+// The report layer on small templates of its own: texts laid out into lines,
+// clipping, expressions, the flow of bands over sheets and the painting of
+// prepared sheets into a PDF.
+
+#include "output/PdfText.h"
+
+#include "platform/Clock.h"
+#include "platform/report/Report.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace report;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const FontSpec Sans8{QStringLiteral("Arial"), 8};
+
+ReportTemplate sheetWith(const ReportObject &object)
+{
+    ReportTemplate rep;
+    rep.name = QStringLiteral("Prova");
+    rep.objects = {object};
+    return rep;
+}
+
+const PreparedItem &onlyItem(const PreparedReport &prepared)
+{
+    return prepared.pages.at(0).items.at(0);
+}
+
+// Font measures at 96 dots per inch, where one pixel is one template unit.
+QFontMetricsF metricsOf(const FontSpec &spec)
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    QFont font(spec.family);
+    font.setPointSizeF(spec.pointSize);
+    font.setBold(spec.bold);
+    return QFontMetricsF(font, &device);
+}
+
+// A report title, lines of 20 units in a band that may split, and a footer
+// that may not.
+ReportTemplate flowing(int lineCount)
+{
+    ReportTemplate rep;
+    rep.name = QStringLiteral("Flusso");
+    rep.page.marginsMm = QMarginsF(10, 10, 10, 10);
+
+    ReportObject lines = Memo(QStringLiteral("righe"), QRectF(0, 0, 600, 20.0 * lineCount), Sans8, Qt::black, {});
+    lines.lineHeight = 20;
+    lines.gapY = 0;
+    for (int i = 1; i <= lineCount; ++i)
+        lines.addLine(QStringLiteral("riga %1").arg(i));
+
+    // Out of order on purpose: bands print by their kind.
+    rep.bands = {
+        Band{BandKind::Footer,
+             QStringLiteral("piede"),
+             60,
+             false,
+             {Memo(QStringLiteral("fine"), QRectF(0, 10, 600, 20), Sans8, Qt::black, QStringLiteral("FINE"))}},
+        Band{BandKind::MasterData, QStringLiteral("dati"), 20.0 * lineCount + 10, true, {lines}},
+        Band{BandKind::ReportTitle,
+             QStringLiteral("titolo"),
+             50,
+             false,
+             {Memo(QStringLiteral("intestazione"), QRectF(0, 0, 600, 20), Sans8, Qt::black, QStringLiteral("TITOLO"))}},
+    };
+    return rep;
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixedForTesting(QDate(2024, 3, 5)); }
+    void cleanup() { Clock::setFixedForTesting(QDate()); }
+
+    void textBreaks();
+    void expressions_data();
+    void expressions();
+    void wordWrap();
+    void longLineNotWrappedIsCutAtTheBox();
+    void onlyWholeLinesShow();
+    void alignment_data();
+    void alignment();
+    void bandsFlowOverSheets_data();
+    void bandsFlowOverSheets();
+    void paintsEverySheetIntoPdf();
+};
+
+void TestReport::textBreaks()
+{
+    ReportObject memo = Memo(QStringLiteral("m"), QRectF(0, 0, 100, 100), Sans8, Qt::black, {});
+    memo.setText(QStringLiteral("uno\r\ndue\rtre\nquattro\r\n\r\n"));
+    QCOMPARE(memo.lines, QStringList({u"uno"_s, u"due"_s, u"tre"_s, u"quattro"_s, u""_s, u""_s}));
+    memo.setText(QString());
+    QCOMPARE(memo.lines, QStringList());
+    memo.addLine(QStringLiteral("a"));
+    memo.addLine(QString());
+    memo.addLine(QStringLiteral("b\r\nc"));
+    QCOMPARE(memo.lines, QStringList({u"a"_s, u""_s, u"b"_s, u"c"_s}));
+}
+
+void TestReport::expressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("date, allowed") << "Stampa eseguita in data [DATE]" << true << "Stampa eseguita in data 05/03/2024";
+    QTest::newRow("date, not allowed") << "Stampa eseguita in data [DATE]" << false << "Stampa eseguita in data [DATE]";
+    QTest::newRow("other brackets stay") << "[Nota] del [DATE] [x+1]" << true << "[Nota] del 05/03/2024 [x+1]";
+    QTest::newRow("brackets, not allowed") << "[Nota] [x+1]" << false << "[Nota] [x+1]";
+}
+
+void TestReport::expressions()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, allowed);
+    QFETCH(QString, printed);
+    ReportObject memo = Memo(QStringLiteral("m"), QRectF(0, 0, 700, 30), Sans8, Qt::black, text);
+    QVERIFY(!memo.allowExpressions); // off unless a template asks
+    memo.allowExpressions = allowed;
+    const PreparedReport prepared = prepare(sheetWith(memo));
+    QCOMPARE(onlyItem(prepared).text(), printed);
+}
+
+void TestReport::wordWrap()
+{
+    const QString words = QStringLiteral("Il lago era calmo e la barca scivolava piano tra le canne mentre il sole "
+                                         "scendeva dietro i monti della valle");
+    const QString unbroken(60, u'x');
+    ReportObject memo = Memo(QStringLiteral("m"), QRectF(10, 10, 150, 400), Sans8, Qt::black,
+                             words + QStringLiteral("\r\n\r\n") + unbroken);
+    memo.wordWrap = true;
+    const PreparedItem item = onlyItem(prepare(sheetWith(memo)));
+
+    const QFontMetricsF metrics = metricsOf(Sans8);
+    const double room = 150 - 2 * memo.gapX;
+    QStringList wrappedWords, wrappedUnbroken;
+    bool pastBreak = false;
+    for (const PreparedLine &line : item.lines) {
+        QVERIFY2(metrics.horizontalAdvance(line.text) <= room + 1, qPrintable(line.text));
+        if (line.text.isEmpty())
+            pastBreak = true;
+        else
+            (pastBreak ? wrappedUnbroken : wrappedWords) << line.text;
+    }
+    QVERIFY(wrappedWords.size() > 2);
+    QCOMPARE(wrappedWords.join(u' '), words);
+    QVERIFY(wrappedUnbroken.size() > 1); // a word wider than the box is broken anywhere
+    QCOMPARE(wrappedUnbroken.join(QString()), unbroken);
+    // Lines follow each other down the box at one pitch.
+    for (qsizetype i = 1; i < item.lines.size(); ++i)
+        QCOMPARE(item.lines.at(i).origin.y() - item.lines.at(i - 1).origin.y(), metrics.height() + memo.lineSpacing);
+}
+
+void TestReport::longLineNotWrappedIsCutAtTheBox()
+{
+    const QString line = QStringLiteral("Data: 05/03/2014  Autore: ") + QString(300, u'a');
+    ReportObject memo = Memo(QStringLiteral("m"), QRectF(20, 30, 100, 15), Sans8, Qt::black, line);
+    const PreparedItem item = onlyItem(prepare(sheetWith(memo)));
+    QCOMPARE(item.text(), line);
+    QVERIFY(item.clipped);
+    QCOMPARE(item.clip, QRectF(20, 30, 100, 15));
+
+    memo.clip = false;
+    QVERIFY(!onlyItem(prepare(sheetWith(memo))).clipped);
+}
+
+void TestReport::onlyWholeLinesShow()
+{
+    const QFontMetricsF metrics = metricsOf(Sans8);
+    const double pitch = metrics.height() + 2;
+    // Room for three lines and a bit: the fourth would be cut, so it goes.
+    const QRectF box(0, 100, 200, 2 + 3 * pitch + 5);
+    ReportObject memo =
+        Memo(QStringLiteral("m"), box, Sans8, Qt::black, QStringLiteral("uno\ndue\ntre\nquattro\ncinque"));
+    PreparedItem item = onlyItem(prepare(sheetWith(memo)));
+    QCOMPARE(item.text(), QStringLiteral("uno\ndue\ntre"));
+    for (const PreparedLine &line : item.lines)
+        QVERIFY(line.origin.y() + metrics.descent() <= box.bottom());
+
+    // A box lower than one line still shows its first line, cut.
+    memo.rect = QRectF(0, 100, 200, metrics.height() / 2);
+    item = onlyItem(prepare(sheetWith(memo)));
+    QCOMPARE(item.text(), QStringLiteral("uno"));
+    QCOMPARE(item.clip, memo.rect);
+}
+
+void TestReport::alignment_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("left, top") << int(Qt::AlignLeft | Qt::AlignTop);
+    QTest::newRow("right, centred vertically") << int(Qt::AlignRight | Qt::AlignVCenter);
+    QTest::newRow("centred") << int(Qt::AlignCenter);
+    QTest::newRow("left, bottom") << int(Qt::AlignLeft | Qt::AlignBottom);
+}
+
+void TestReport::alignment()
+{
+    QFETCH(int, alignment);
+    const QRectF box(100, 200, 300, 40);
+    const QString text = QStringLiteral("p. 12");
+    ReportObject memo = Memo(QStringLiteral("m"), box, Sans8, Qt::black, text);
+    memo.alignment = Qt::Alignment(alignment);
+    const PreparedItem item = onlyItem(prepare(sheetWith(memo)));
+    QCOMPARE(item.lines.size(), 1);
+
+    const QFontMetricsF metrics = metricsOf(Sans8);
+    const QPointF origin = item.lines.at(0).origin;
+    const double left = origin.x() - box.left();
+    const double right = box.right() - (origin.x() + metrics.horizontalAdvance(text));
+    const double above = origin.y() - metrics.ascent() - box.top();
+    const double below = box.bottom() - (origin.y() + metrics.descent());
+    const double tolerance = 0.5;
+    if (alignment & Qt::AlignRight)
+        QVERIFY2(qAbs(right - memo.gapX) < tolerance, qPrintable(QString::number(right)));
+    else if (alignment & Qt::AlignHCenter)
+        QVERIFY2(qAbs(left - right) < tolerance, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+    else
+        QCOMPARE(left, memo.gapX);
+    if (alignment & Qt::AlignTop)
+        QCOMPARE(above, memo.gapY);
+    else if (alignment & Qt::AlignBottom)
+        QVERIFY(qAbs(below - memo.gapY) < 0.01);
+    else
+        QVERIFY(qAbs(above - below) < 0.01);
+}
+
+void TestReport::bandsFlowOverSheets_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("sheets");
+    QTest::newRow("all on one sheet") << 10 << 1;
+    QTest::newRow("no line: the band keeps its own height") << 0 << 1;
+    // The lines end so low on the first sheet that the footer moves on.
+    QTest::newRow("footer alone on the next sheet") << 48 << 2;
+    QTest::newRow("lines over three sheets") << 120 << 3;
+}
+
+void TestReport::bandsFlowOverSheets()
+{
+    QFETCH(int, lineCount);
+    QFETCH(int, sheets);
+    const ReportTemplate rep = flowing(lineCount);
+    const PreparedReport prepared = prepare(rep);
+    QCOMPARE(prepared.pages.size(), sheets);
+
+    const QRectF area = rep.page.printableUnits();
+    QStringList printed;
+    for (qsizetype s = 0; s < prepared.pages.size(); ++s) {
+        const PreparedPage &page = prepared.pages.at(s);
+        const bool first = s == 0;
+        const bool last = s == prepared.pages.size() - 1;
+        QCOMPARE(page.size, QSizeF(210, 297) * UnitsPerMm);
+        QCOMPARE(bool(page.item(QStringLiteral("intestazione"))), first);
+        QCOMPARE(bool(page.item(QStringLiteral("fine"))), last);
+
+        // The bands of a sheet follow each other from the top margin down,
+        // inside the margins.
+        double y = area.top();
+        for (const PlacedBand &band : page.bands) {
+            QCOMPARE(band.rect.top(), y);
+            QCOMPARE(band.rect.left(), area.left());
+            QVERIFY(band.rect.bottom() <= area.bottom() + 0.001);
+            QCOMPARE(band.continued, !first && band.name == QStringLiteral("dati"));
+            y = band.rect.bottom();
+        }
+        if (first)
+            QCOMPARE(page.bands.at(0).name, QStringLiteral("titolo"));
+        if (last)
+            QCOMPARE(page.bands.last().name, QStringLiteral("piede"));
+
+        const PreparedItem *lines = page.item(QStringLiteral("righe"));
+        if (!lines)
+            continue;
+        const double descent = metricsOf(Sans8).descent();
+        for (const PreparedLine &line : lines->lines) {
+            QVERIFY(lines->clip.contains(line.origin));
+            QVERIFY2(line.origin.y() + descent <= area.bottom(), qPrintable(line.text));
+            printed << line.text;
+        }
+    }
+    QStringList expected;
+    for (int i = 1; i <= lineCount; ++i)
+        expected << QStringLiteral("riga %1").arg(i);
+    QCOMPARE(printed, expected);
+}
+
+void TestReport::paintsEverySheetIntoPdf()
+{
+    const PreparedReport prepared = prepare(flowing(120));
+    QCOMPARE(prepared.pages.size(), 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flusso.pdf"));
+    {
+        QPdfWriter pdf(path);
+        QVERIFY(paintReport(pdf, prepared));
+    }
+    const QStringList sheets = fixtures::pdfSheets(path);
+    QCOMPARE(sheets.size(), 3);
+    QVERIFY(sheets.at(0).contains(QStringLiteral("TITOLO")));
+    QVERIFY(!sheets.at(1).contains(QStringLiteral("TITOLO")));
+    QVERIFY(sheets.at(2).contains(QStringLiteral("FINE")));
+    for (qsizetype s = 0; s < 3; ++s) {
+        for (const PreparedLine &line : prepared.pages.at(s).item(QStringLiteral("righe"))->lines)
+            QVERIFY2(sheets.at(s).contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(line.text))),
+                     qPrintable(line.text));
+    }
+
+    // A range of sheets: the second alone.
+    const QString second = dir.filePath(QStringLiteral("seconda.pdf"));
+    {
+        QPdfWriter pdf(second);
+        QVERIFY(paintReport(pdf, prepared, {}, 2, 2));
+    }
+    const QStringList only = fixtures::pdfSheets(second);
+    QCOMPARE(only.size(), 1);
+    QCOMPARE(only.at(0), sheets.at(1));
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
