@@ -8,6 +8,10 @@
 
 #include <QTest>
 
+#include <sodium.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace fixtures;
 
 namespace {
@@ -25,6 +29,51 @@ QString entry(const QString &section, const QString &key)
 {
     return IniFile::load(passwordFile()).value(section, key);
 }
+
+// A hash string as libsodium makes it, of the comparison form of a password.
+QByteArray hashOf(const QByteArray &comparisonForm, unsigned long long opsLimit = crypto_pwhash_OPSLIMIT_MIN)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, comparisonForm.constData(), static_cast<unsigned long long>(comparisonForm.size()),
+                          opsLimit, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        qFatal("crypto_pwhash_str failed");
+    return QByteArray(hash);
+}
+
+// The same hash string claiming other costs ("m=...,t=...,p=...").
+QByteArray withCosts(const QByteArray &hash, const QByteArray &costs)
+{
+    const qsizetype from = hash.indexOf("$m=") + 1;
+    const qsizetype to = hash.indexOf('$', from);
+    return QByteArray(hash).replace(from, to - from, costs);
+}
+
+// Caps the address space of the process while it lives, leaving room for
+// ordinary work but not for a large allocation.
+class AddressSpaceCap
+{
+public:
+    explicit AddressSpaceCap(qint64 room)
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &m_saved) != 0)
+            return;
+        const qint64 used = statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+        rlimit capped = m_saved;
+        capped.rlim_cur = rlim_t(used + room);
+        m_capped = used > 0 && ::setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~AddressSpaceCap()
+    {
+        if (m_capped)
+            ::setrlimit(RLIMIT_AS, &m_saved);
+    }
+    bool capped() const { return m_capped; }
+
+private:
+    rlimit m_saved{};
+    bool m_capped = false;
+};
 
 QByteArray storedValue()
 {
@@ -65,6 +114,14 @@ private slots:
     void legacyValueAcceptedAndUpgraded();
     void legacyValueRefusesOthers_data();
     void legacyValueRefusesOthers();
+    void storedValueReadAsWindowsDoes_data();
+    void storedValueReadAsWindowsDoes();
+    void costAboveSensitiveIsUnreadable_data();
+    void costAboveSensitiveIsUnreadable();
+    void costAtSensitiveLimitsVerifies();
+    void checkThatCannotRunIsNoMismatch();
+    void unreadableFileIsEmptyAndKept_data();
+    void unreadableFileIsEmptyAndKept();
     void failedUpgradeIsSilent();
     void failedWriteLeavesFileUnchanged();
 
@@ -74,6 +131,7 @@ private:
 
 void TestPasswordFile::initTestCase()
 {
+    QVERIFY(sodium_init() >= 0);
     SetPasswordHashLimits(MinimumHashLimits());
 }
 
@@ -311,6 +369,119 @@ void TestPasswordFile::legacyValueRefusesOthers()
     const QByteArray before = readFile(passwordFile());
     QVERIFY(!CheckAccessPassword(typed));
     QCOMPARE(readFile(passwordFile()), before);
+}
+
+void TestPasswordFile::storedValueReadAsWindowsDoes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray right = hashOf("OMBRIVO");
+    const QByteArray other = hashOf("ALTRA");
+    QTest::newRow("value in double quotes") << QByteArray("[Accesso]\r\nValore=\"" + right + "\"\r\n");
+    QTest::newRow("first of two keys") << QByteArray("[Accesso]\r\nValore=" + right + "\r\nvalore=" + other + "\r\n");
+    QTest::newRow("first of two sections")
+        << QByteArray("[Accesso]\r\nValore=" + right + "\r\n[ACCESSO]\r\nValore=" + other + "\r\n");
+    QTest::newRow("after a NUL byte") << QByteArray("[Altro]\r\nX=a" + QByteArray(1, '\0') +
+                                                    "b\r\n[Accesso]\r\nValore=" + right + "\r\n");
+}
+
+void TestPasswordFile::storedValueReadAsWindowsDoes()
+{
+    QFETCH(QByteArray, content);
+    writeFile(passwordFile(), content);
+    QVERIFY(CheckAccessPassword(QStringLiteral("ombrivo")));
+    QVERIFY(!CheckAccessPassword(QStringLiteral("altra")));
+}
+
+// A hand-made value must not freeze the login (t=4294967295 runs for hours)
+// nor take a gigabyte per check: above libsodium's sensitive limits, or in a
+// shape libsodium never writes, the value is unreadable.
+void TestPasswordFile::costAboveSensitiveIsUnreadable_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    const QByteArray hash = hashOf("OMBRIVO");
+    QTest::newRow("passes above, hash right") << hashOf("OMBRIVO", crypto_pwhash_OPSLIMIT_SENSITIVE + 1);
+    QTest::newRow("passes of 32 bits") << withCosts(hash, "m=8,t=4294967295,p=1");
+    QTest::newRow("passes beyond 32 bits") << withCosts(hash, "m=8,t=4294967296,p=1");
+    QTest::newRow("memory above") << withCosts(hash, "m=1048577,t=1,p=1");
+    QTest::newRow("memory of 32 bits") << withCosts(hash, "m=4294967295,t=1,p=1");
+    QTest::newRow("no passes") << withCosts(hash, "m=8,t=0,p=1");
+    QTest::newRow("memory below the minimum") << withCosts(hash, "m=7,t=1,p=1");
+    QTest::newRow("two lanes") << withCosts(hash, "m=16,t=1,p=2");
+    QTest::newRow("costs out of order") << withCosts(hash, "t=1,m=8,p=1");
+    QTest::newRow("argon2i") << QByteArray(hash).replace("$argon2id$", "$argon2i$");
+    QTest::newRow("short salt") << QByteArray("$argon2id$v=19$m=8,t=1,p=1$c2FsdA$") +
+                                       hash.mid(hash.lastIndexOf('$') + 1);
+}
+
+void TestPasswordFile::costAboveSensitiveIsUnreadable()
+{
+    QFETCH(QByteArray, value);
+    writeValue(value);
+    QVERIFY_THROWS_EXCEPTION(PasswordReadError, ReadStoredPassword());
+    QVERIFY_THROWS_EXCEPTION(PasswordReadError, CheckAccessPassword(QStringLiteral("ombrivo")));
+}
+
+void TestPasswordFile::costAtSensitiveLimitsVerifies()
+{
+    writeValue(hashOf("OMBRIVO", crypto_pwhash_OPSLIMIT_SENSITIVE));
+    QVERIFY(CheckAccessPassword(QStringLiteral("ombrivo")));
+    QVERIFY(!CheckAccessPassword(QStringLiteral("ombriva")));
+    // The largest memory allowed is still a readable value.
+    writeValue(withCosts(hashOf("OMBRIVO"), "m=1048576,t=4,p=1"));
+    QCOMPARE(ReadStoredPassword().form, StoredPassword::Form::Hash);
+}
+
+// libsodium's own check answers a wrong password and a check that could not
+// run (memory refused) alike; the second is a read failure, never "password
+// errata".
+void TestPasswordFile::checkThatCannotRunIsNoMismatch()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer cannot run with a capped address space");
+#endif
+    writeValue(withCosts(hashOf("OMBRIVO"), "m=1048576,t=1,p=1"));
+    bool unreadable = false;
+    bool checked = false;
+    {
+        AddressSpaceCap cap(256 << 20);
+        if (!cap.capped())
+            QSKIP("the address space cannot be capped here");
+        try {
+            CheckAccessPassword(QStringLiteral("ombrivo"));
+            checked = true;
+        } catch (const PasswordReadError &) {
+            unreadable = true;
+        }
+    }
+    QVERIFY2(!checked, "a check without its memory was taken as an answer");
+    QVERIFY(unreadable);
+}
+
+// A password file that cannot be read gives the empty password, and is never
+// replaced by a write that would lose what it holds.
+void TestPasswordFile::unreadableFileIsEmptyAndKept_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("over the size limit") << QStringLiteral("large");
+}
+
+void TestPasswordFile::unreadableFileIsEmptyAndKept()
+{
+    QFETCH(QString, what);
+    if (what == u"folder") {
+        QVERIFY(QDir().mkpath(passwordFile()));
+    } else {
+        QByteArray content("[Accesso]\r\nValore=" + hashOf("OMBRIVO") + "\r\n");
+        content.append(IniFile::MaxSize, ';');
+        writeFile(passwordFile(), content);
+    }
+    const QByteArray before = readFile(passwordFile());
+    QCOMPARE(ReadStoredPassword().form, StoredPassword::Form::Empty);
+    QVERIFY(!CheckAccessPassword(QStringLiteral("ombrivo")));
+    QVERIFY_THROWS_EXCEPTION(IoError, WriteStoredPassword(QStringLiteral("nuova")));
+    QCOMPARE(readFile(passwordFile()), before);
+    QCOMPARE(QFileInfo(passwordFile()).isDir(), what == u"folder");
 }
 
 void TestPasswordFile::failedUpgradeIsSilent()

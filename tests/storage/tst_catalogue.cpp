@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "platform/IoError.h"
+#include "platform/SyncLog.h"
 #include "storage/Catalogue.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ private slots:
     void pathLengthLimit();
     void createsEmptyFile();
     void neverClobbers();
+    void createdArchiveReachesTheDisk();
+    void creationFailsWhenFolderSyncFails();
     void creationFailureCarriesReason();
     void order_data();
     void order();
@@ -67,6 +70,14 @@ void TestCatalogue::acceptedNames_data()
     QTest::newRow("dots") << QStringLiteral("...");
     QTest::newRow("leading dot") << QStringLiteral(".segreto");
     QTest::newRow("punctuation") << QStringLiteral("a;b,c'd(e)[f]{g}!&%$#@+=~");
+    // Names that only begin or end like a Windows device are plain names.
+    QTest::newRow("console") << QStringLiteral("console");
+    QTest::newRow("prefix") << QStringLiteral("acon");
+    QTest::newRow("device then more") << QStringLiteral("nul-e-void");
+    QTest::newRow("com without digit") << QStringLiteral("com");
+    QTest::newRow("com10") << QStringLiteral("COM10");
+    QTest::newRow("device as extension") << QStringLiteral("diario.con");
+    QTest::newRow("device after a blank") << QStringLiteral("a con");
 }
 
 void TestCatalogue::acceptedNames()
@@ -94,6 +105,11 @@ void TestCatalogue::refusedNames_data()
     QTest::newRow("C1 control") << QStringLiteral("a\u0085b") << QStringLiteral("un carattere di controllo");
     QTest::newRow("dot") << QStringLiteral(".") << QStringLiteral("non può essere \".\"");
     QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("non può essere \"..\"");
+    // Windows opens a device for these names, whatever follows the first dot.
+    const QString device = QStringLiteral("è riservato da Windows a un dispositivo");
+    for (const char *name : {"CON", "con", "Prn", "aux", "nUl", "COM1", "com5", "Com9", "LPT1", "lpt9", "con.txt",
+                             "NUL.tar.gz", "con .txt", "aux..", "lpt3.", "com\u00B9"})
+        QTest::addRow("device %s", name) << QString::fromUtf8(name) << device;
 }
 
 void TestCatalogue::refusedNames()
@@ -132,6 +148,42 @@ void TestCatalogue::neverClobbers()
     writeFile(path, numberedPage(1));
     QVERIFY_THROWS_EXCEPTION(IoError, CreateEmptyArchive(path));
     QCOMPARE(readFile(path), numberedPage(1));
+}
+
+// A new diary is reported only once it survives a power cut: the file and
+// then its folder reach the disk.
+void TestCatalogue::createdArchiveReachesTheDisk()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("Nuovo.dia"));
+    synclog::events().clear();
+    CreateEmptyArchive(path);
+    const QStringList events = synclog::events();
+    const qsizetype file = events.indexOf(QStringLiteral("sync ") + QFileInfo(path).canonicalFilePath());
+    QVERIFY2(file >= 0, qPrintable(events.join(u" | ")));
+    QVERIFY2(events.indexOf(QStringLiteral("sync ") + QFileInfo(folder.path()).canonicalFilePath(), file) > file,
+             qPrintable(events.join(u" | ")));
+}
+
+// A diary that may not survive is not reported as made: the failure carries
+// the reason and no file is left, so trying again finds the name free.
+void TestCatalogue::creationFailsWhenFolderSyncFails()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("Nuovo.dia"));
+    synclog::failingPath() = QFileInfo(folder.path()).canonicalFilePath();
+    QString description;
+    try {
+        CreateEmptyArchive(path);
+    } catch (const IoError &error) {
+        description = error.description();
+    }
+    synclog::failingPath().clear();
+    QVERIFY2(description.startsWith(QStringLiteral("Impossibile creare il file di archivio")), qPrintable(description));
+    QVERIFY2(description.contains(qt_error_string(EIO)), qPrintable(description));
+    QVERIFY(!QFileInfo::exists(path));
+    CreateEmptyArchive(path);
+    QVERIFY(QFileInfo(path).isFile());
 }
 
 void TestCatalogue::creationFailureCarriesReason()
