@@ -101,6 +101,8 @@ private slots:
     void bandsFlowOverSheets_data();
     void bandsFlowOverSheets();
     void paintsEverySheetIntoPdf();
+    void sheetSequence_data();
+    void sheetSequence();
 };
 
 void TestReport::textBreaks()
@@ -327,11 +329,49 @@ void TestReport::paintsEverySheetIntoPdf()
     const QString second = dir.filePath(QStringLiteral("seconda.pdf"));
     {
         QPdfWriter pdf(second);
-        QVERIFY(paintReport(pdf, prepared, {}, 2, 2));
+        QVERIFY(paintSheets(pdf, prepared, {2}));
     }
     const QStringList only = fixtures::pdfSheets(second);
     QCOMPARE(only.size(), 1);
     QCOMPARE(only.at(0), sheets.at(1));
+
+    // No sheet to draw (a range past the end): nothing is written.
+    const QString none = dir.filePath(QStringLiteral("nessuna.pdf"));
+    {
+        QPdfWriter pdf(none);
+        QVERIFY(paintSheets(pdf, prepared, SheetSequence(3, 5, 6)));
+    }
+    QVERIFY(!QFile::exists(none));
+}
+
+void TestReport::sheetSequence_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<QList<int>>("sheets");
+    QTest::newRow("all") << 0 << 0 << 1 << true << false << QList<int>{1, 2, 3, 4};
+    QTest::newRow("range") << 2 << 3 << 1 << true << false << QList<int>{2, 3};
+    QTest::newRow("from a sheet to the end") << 3 << 0 << 1 << true << false << QList<int>{3, 4};
+    QTest::newRow("range beyond the report") << 3 << 9 << 1 << true << false << QList<int>{3, 4};
+    QTest::newRow("range past the report") << 7 << 9 << 1 << true << false << QList<int>{};
+    QTest::newRow("two copies collated") << 1 << 2 << 2 << true << false << QList<int>{1, 2, 1, 2};
+    QTest::newRow("two copies, not collated") << 1 << 2 << 2 << false << false << QList<int>{1, 1, 2, 2};
+    QTest::newRow("last first") << 0 << 0 << 1 << true << true << QList<int>{4, 3, 2, 1};
+    QTest::newRow("last first, two copies") << 2 << 3 << 2 << true << true << QList<int>{3, 2, 3, 2};
+}
+
+void TestReport::sheetSequence()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, reverse);
+    QFETCH(QList<int>, sheets);
+    QCOMPARE(SheetSequence(4, from, to, copies, collate, reverse), sheets);
 }
 
 QTEST_MAIN(TestReport)

@@ -404,13 +404,43 @@ void paintPage(QPainter &painter, const PreparedPage &page)
     }
 }
 
-bool paintReport(QPagedPaintDevice &device, const PreparedReport &report, const SheetCallback &afterSheet, int from,
-                 int to)
+QList<int> SheetSequence(int sheetCount, int from, int to, int copies, bool collate, bool reverse)
 {
-    const int count = int(report.pages.size());
-    if (to <= 0 || to > count)
-        to = count;
-    from = std::max(from, 1);
+    from = from <= 0 ? 1 : from;
+    to = to <= 0 || to > sheetCount ? sheetCount : to;
+    copies = std::max(copies, 1);
+    QList<int> run;
+    for (int number = from; number <= to; ++number)
+        run.append(number);
+    if (reverse)
+        std::reverse(run.begin(), run.end());
+    QList<int> sequence;
+    sequence.reserve(run.size() * copies);
+    if (collate) {
+        for (int copy = 0; copy < copies; ++copy)
+            sequence += run;
+    } else {
+        for (const int number : run)
+            sequence.insert(sequence.size(), copies, number);
+    }
+    return sequence;
+}
+
+bool paintReport(QPagedPaintDevice &device, const PreparedReport &report, const SheetCallback &afterSheet)
+{
+    return paintSheets(device, report, SheetSequence(int(report.pages.size())), afterSheet);
+}
+
+bool paintSheets(QPagedPaintDevice &device, const PreparedReport &report, const QList<int> &sheets,
+                 const SheetCallback &afterSheet)
+{
+    QList<int> sequence;
+    for (const int number : sheets) {
+        if (number >= 1 && number <= report.pages.size())
+            sequence.append(number);
+    }
+    if (sequence.isEmpty())
+        return true;
     device.setPageLayout(report.page.deviceLayout());
     QPainter painter;
     if (!painter.begin(&device))
@@ -419,12 +449,14 @@ bool paintReport(QPagedPaintDevice &device, const PreparedReport &report, const 
     // the edge) puts its origin inside them; the sheet's corner is wanted.
     const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
     painter.translate(-paintRect.topLeft());
-    for (int number = from; number <= to; ++number) {
-        if (number > from)
+    int done = 0;
+    for (const int number : sequence) {
+        if (done > 0)
             device.newPage();
         paintPage(painter, report.pages.at(number - 1));
+        ++done;
         if (afterSheet)
-            afterSheet(number - from + 1);
+            afterSheet(done);
     }
     return painter.end();
 }

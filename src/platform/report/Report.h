@@ -24,11 +24,21 @@ PreparedReport prepare(const ReportTemplate &report, const SheetCallback &afterS
 // whatever its resolution.
 void paintPage(QPainter &painter, const PreparedPage &page);
 
+// Which sheets a print puts out, in order, as numbers from 1: sheets `from`
+// to `to` (0 for the first and the last sheet), last first when `reverse`,
+// `copies` times, either the whole run again for each copy (`collate`) or
+// each sheet repeated. A range beyond the report is kept to its sheets.
+QList<int> SheetSequence(int sheetCount, int from = 0, int to = 0, int copies = 1, bool collate = true,
+                         bool reverse = false);
+
 // Draws every sheet on a paged device (a printer, a PDF), each on a sheet of
-// its own, after giving the device the report's sheet format. Sheets `from`
-// to `to` (1-based, inclusive; 0 for the last) are drawn; false when the
-// device cannot be painted on.
-bool paintReport(QPagedPaintDevice &device, const PreparedReport &report, const SheetCallback &afterSheet = {},
-                 int from = 1, int to = 0);
+// its own, after giving the device the report's sheet format. False when
+// the device cannot be painted on.
+bool paintReport(QPagedPaintDevice &device, const PreparedReport &report, const SheetCallback &afterSheet = {});
+
+// The same for the sheets listed, in that order; with none listed nothing
+// is drawn and the device is left alone.
+bool paintSheets(QPagedPaintDevice &device, const PreparedReport &report, const QList<int> &sheets,
+                 const SheetCallback &afterSheet = {});
 
 } // namespace report
