@@ -1,0 +1,315 @@
+#include "GuideDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QUrl>
+
+namespace GuideDocument {
+
+namespace {
+
+const QString ScreenScheme = QStringLiteral("schermata");
+const QString IconScheme = QStringLiteral("immagine");
+
+// A4 with 20 mm margins at the sides; the running head and the page number
+// lie in the top and bottom margins.
+constexpr int Dpi = 300;
+constexpr qreal MarginSideMm = 20;
+constexpr qreal MarginTopMm = 24;
+constexpr qreal MarginBottomMm = 22;
+// The width of the text in the CSS pixels (1/96 inch) that the source uses.
+constexpr qreal ContentWidthPx = (210 - 2 * MarginSideMm) / 25.4 * 96;
+
+const QString StyleSheet = QStringLiteral(R"(
+h1 { font-size: 20pt; font-weight: bold; color: #2F5F8A; margin-top: 0px; margin-bottom: 14px; }
+h2 { font-size: 13pt; font-weight: bold; color: #4682B4; margin-top: 16px; margin-bottom: 6px; }
+p { margin-top: 0px; margin-bottom: 8px; }
+li { margin-bottom: 4px; }
+th { background-color: #4682B4; color: white; text-align: left; }
+td { vertical-align: middle; }
+table.tabella, table.comandi { border-collapse: collapse; border-color: #84ADD0; margin-bottom: 10px; }
+table.nota { border-collapse: collapse; border-color: #E0C080; background-color: #FFF8E1; margin-bottom: 10px; }
+p.figura { margin-top: 6px; margin-bottom: 2px; }
+p.didascalia { font-size: 9pt; font-style: italic; color: #555555; margin-bottom: 12px; }
+p.domanda { font-weight: bold; color: #2F5F8A; margin-top: 10px; margin-bottom: 4px; }
+p.copertina-spazio { font-size: 40pt; }
+p.copertina-titolo { font-size: 44pt; font-weight: bold; color: #C0392B; margin-top: 18px; }
+p.copertina-sottotitolo { font-size: 20pt; color: #2F5F8A; margin-top: 4px; }
+p.copertina-testo { font-size: 12pt; color: #444444; margin-top: 10px; }
+p.titolo-indice { font-size: 20pt; font-weight: bold; color: #2F5F8A; margin-bottom: 14px; }
+table.indice { margin-top: 4px; }
+)");
+
+qreal MmToDevice(qreal mm)
+{
+    return mm / 25.4 * Dpi;
+}
+
+QString Escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// The guide's pictures, served to the document by name.
+class GuideText : public QTextDocument
+{
+public:
+    explicit GuideText(const QMap<QString, QImage> &screens) : m_screens(screens) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return QTextDocument::loadResource(type, name);
+        if (name.scheme() == ScreenScheme)
+            return m_screens.value(name.path());
+        if (name.scheme() == IconScheme)
+            return Icon(name.path());
+        return {};
+    }
+
+private:
+    QImage Icon(const QString &iconName)
+    {
+        if (!m_icons.contains(iconName)) {
+            QSvgRenderer svg(IconPath(iconName));
+            QImage image;
+            if (svg.isValid()) {
+                // Drawn large: the document scales it to the size the source asks.
+                const QSize size = svg.defaultSize().scaled(256, 256, Qt::KeepAspectRatio);
+                image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                svg.render(&painter);
+            }
+            m_icons.insert(iconName, image);
+        }
+        return m_icons.value(iconName);
+    }
+
+public:
+    static QString IconPath(const QString &iconName)
+    {
+        return QStringLiteral(":/images/") + iconName + QStringLiteral(".svg");
+    }
+
+private:
+    QMap<QString, QImage> m_screens;
+    QMap<QString, QImage> m_icons;
+};
+
+struct Heading
+{
+    int level;
+    QString title;
+    int page;
+};
+
+void Load(GuideText &doc, const QString &html, QPdfWriter &writer)
+{
+    doc.setHtml(html);
+    doc.documentLayout()->setPaintDevice(&writer);
+    // Frame margins are in CSS pixels; the layout scales them to the device.
+    QTextFrameFormat frame = doc.rootFrame()->frameFormat();
+    frame.setLeftMargin(MarginSideMm / 25.4 * 96);
+    frame.setRightMargin(MarginSideMm / 25.4 * 96);
+    frame.setTopMargin(MarginTopMm / 25.4 * 96);
+    frame.setBottomMargin(MarginBottomMm / 25.4 * 96);
+    doc.rootFrame()->setFrameFormat(frame);
+    doc.setPageSize(QSizeF(writer.width(), writer.height()));
+}
+
+QList<Heading> Headings(const QTextDocument &doc)
+{
+    QList<Heading> headings;
+    const qreal pageHeight = doc.pageSize().height();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level == 1 || level == 2) {
+            // Asking for the block's rectangle lays the document out up to
+            // it. A heading that does not fit at the foot of a page has its
+            // line moved to the next one, while its block stays behind.
+            doc.documentLayout()->blockBoundingRect(block);
+            const QTextLayout *layout = block.layout();
+            const qreal top = layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0);
+            headings.append({level, block.text().simplified(), int(top / pageHeight) + 1});
+        }
+    }
+    return headings;
+}
+
+QString Contents(const QList<Heading> &headings)
+{
+    QString html = QStringLiteral("<table class=\"indice\" width=\"100%\" cellspacing=\"0\" cellpadding=\"3\">");
+    for (const Heading &h : headings) {
+        const QString title = Escaped(h.title);
+        const QString page = QString::number(h.page);
+        if (h.level == 1)
+            html += QStringLiteral("<tr><td width=\"92%\" style=\"padding-top: 8px\"><b>%1</b></td>"
+                                   "<td align=\"right\" style=\"padding-top: 8px\"><b>%2</b></td></tr>")
+                        .arg(title, page);
+        else
+            html += QStringLiteral("<tr><td width=\"92%\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;%1</td>"
+                                   "<td align=\"right\">%2</td></tr>")
+                        .arg(title, page);
+    }
+    return html + QStringLiteral("</table>");
+}
+
+void DrawPage(QPainter &painter, const QTextDocument &doc, int index, int pageCount)
+{
+    const QSizeF page = doc.pageSize();
+    painter.save();
+    painter.translate(0, -index * page.height());
+    const QRectF view(0, index * page.height(), page.width(), page.height());
+    painter.setClipRect(view);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc.documentLayout()->draw(&painter, context);
+    painter.restore();
+
+    if (index == 0)
+        return; // the cover carries neither head nor number
+    const qreal left = MmToDevice(MarginSideMm);
+    const qreal right = page.width() - MmToDevice(MarginSideMm);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    const qreal headBase = MmToDevice(MarginTopMm - 10);
+    painter.drawText(QPointF(left, headBase), QStringLiteral("Ombrivo - Guida all'utilizzo del software"));
+    painter.setPen(QPen(QColor(0x84, 0xAD, 0xD0), MmToDevice(0.3)));
+    painter.drawLine(QPointF(left, headBase + MmToDevice(2)), QPointF(right, headBase + MmToDevice(2)));
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    const QRectF foot(left, page.height() - MmToDevice(MarginBottomMm - 8), right - left, MmToDevice(6));
+    painter.drawText(foot, Qt::AlignHCenter | Qt::AlignTop,
+                     QStringLiteral("Pagina %1 di %2").arg(index + 1).arg(pageCount));
+    painter.restore();
+}
+
+} // namespace
+
+Source Expand(const QString &html, const Settings &settings, const QMap<QString, QImage> &screens)
+{
+    Source source{html, {}};
+    QString &text = source.html;
+    static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    text.remove(comment);
+    text.replace(QStringLiteral("{{password}}"), Escaped(settings.initialPassword));
+    text.replace(QStringLiteral("{{sito}}"), Escaped(settings.webSite));
+    text.replace(QStringLiteral("{{posta}}"), Escaped(settings.supportMail));
+
+    // Each figure becomes the screen's picture, scaled to the page, with its
+    // caption; a screen not drawn in this build leaves no empty frame behind.
+    static const QRegularExpression figure(
+        QStringLiteral(R"re(<p class="figura"><img src="schermata:([a-z0-9_]+)" alt="([^"]*)"></p>)re"));
+    QString expanded;
+    qsizetype done = 0;
+    for (auto it = figure.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        expanded += QStringView(text).mid(done, m.capturedStart() - done);
+        done = m.capturedEnd();
+        const QString name = m.captured(1);
+        const QImage image = screens.value(name);
+        if (image.isNull()) {
+            source.warnings << QStringLiteral("nessuna immagine della schermata \"%1\"").arg(name);
+            continue;
+        }
+        const QSizeF logical = image.deviceIndependentSize();
+        const qreal width = qMin(ContentWidthPx, logical.width() * 0.7);
+        const qreal height = logical.height() * width / logical.width();
+        expanded += QStringLiteral("<p class=\"figura\" align=\"center\"><img src=\"schermata:%1\" width=\"%2\" "
+                                   "height=\"%3\"></p><p class=\"didascalia\" align=\"center\">%4</p>")
+                        .arg(name)
+                        .arg(qRound(width))
+                        .arg(qRound(height))
+                        .arg(m.captured(2));
+    }
+    expanded += QStringView(text).mid(done);
+    text = expanded;
+
+    if (text.contains(ScreenScheme + u':')) {
+        static const QRegularExpression stray(QStringLiteral("<img[^>]*schermata:[^>]*>"));
+        for (auto it = stray.globalMatch(text); it.hasNext();) {
+            const QString tag = it.next().captured();
+            if (!tag.contains(QStringLiteral("width=")))
+                source.warnings << QStringLiteral("figura scritta in una forma non riconosciuta: %1").arg(tag);
+        }
+    }
+
+    // Icons the program no longer has are dropped rather than drawn broken.
+    static const QRegularExpression icon(QStringLiteral(R"re(<img src="immagine:([a-z0-9_]+)"[^>]*>)re"));
+    QString withIcons;
+    done = 0;
+    for (auto it = icon.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        withIcons += QStringView(text).mid(done, m.capturedStart() - done);
+        done = m.capturedEnd();
+        if (QFile::exists(GuideText::IconPath(m.captured(1))))
+            withIcons += m.captured();
+        else
+            source.warnings << QStringLiteral("nessuna icona \"%1\"").arg(m.captured(1));
+    }
+    withIcons += QStringView(text).mid(done);
+    text = withIcons;
+    return source;
+}
+
+int WritePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device)
+{
+    QPdfWriter writer(device);
+    writer.setTitle(QStringLiteral("Ombrivo - Guida all'utilizzo del software"));
+    writer.setCreator(QStringLiteral("Ombrivo"));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(Dpi);
+
+    GuideText doc(screens);
+    doc.setDefaultStyleSheet(StyleSheet);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(10.5);
+    doc.setDefaultFont(font);
+
+    // The contents list the page of each heading; filling in the numbers can
+    // move headings only if the list itself changes length, so a few rounds
+    // settle it.
+    const QString marker = QStringLiteral("{{indice}}");
+    QList<Heading> headings;
+    QString html = QString(source.html).replace(marker, QString());
+    Load(doc, html, writer);
+    headings = Headings(doc);
+    for (int round = 0; round < 4; ++round) {
+        Load(doc, QString(source.html).replace(marker, Contents(headings)), writer);
+        const QList<Heading> placed = Headings(doc);
+        const bool settled = std::equal(placed.cbegin(), placed.cend(), headings.cbegin(), headings.cend(),
+                                        [](const Heading &a, const Heading &b) { return a.page == b.page; });
+        headings = placed;
+        if (settled)
+            break;
+    }
+
+    const int pageCount = doc.pageCount();
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return 0;
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    for (int index = 0; index < pageCount; ++index) {
+        if (index > 0)
+            writer.newPage();
+        DrawPage(painter, doc, index, pageCount);
+    }
+    return painter.end() ? pageCount : 0;
+}
+
+} // namespace GuideDocument

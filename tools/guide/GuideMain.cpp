@@ -1,0 +1,100 @@
+// Build step: writes the user guide "Guida.pdf" from its HTML source, with
+// a picture of every screen drawn by this build's own forms.
+//
+//     ombrivo_guide <source.html> <output.pdf> [<folder for the pictures as PNG>]
+//
+// It needs no display. A screen that cannot be drawn is left out of the
+// guide with a warning; only an unreadable source or an unwritable output
+// fails the build.
+
+#include "GuideDocument.h"
+#include "GuideScreens.h"
+
+#include "BuildSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+namespace {
+
+void Warn(const QString &text)
+{
+    std::fprintf(stderr, "Guida.pdf: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3 && argc != 4) {
+        std::fputs("uso: ombrivo_guide <sorgente.html> <Guida.pdf> [<cartella delle immagini>]\n", stderr);
+        return EXIT_FAILURE;
+    }
+    // Drawn off screen, at twice the design size so that the pictures stay
+    // sharp when the PDF is zoomed or printed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", "2");
+    // A build machine has no session; a private runtime folder spares Qt's
+    // warning about the missing one.
+    QTemporaryDir runtimeFolder;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+    QApplication app(argc, argv);
+    const QString sourcePath = QString::fromLocal8Bit(argv[1]);
+    const QString outputPath = QString::fromLocal8Bit(argv[2]);
+
+    QFile sourceFile(sourcePath);
+    if (!sourceFile.open(QIODevice::ReadOnly)) {
+        Warn(QStringLiteral("impossibile leggere %1: %2").arg(sourcePath, sourceFile.errorString()));
+        return EXIT_FAILURE;
+    }
+    const QString html = QString::fromUtf8(sourceFile.readAll());
+
+    GuideScreens::Pictures pictures;
+    try {
+        pictures = GuideScreens::Render();
+    } catch (const std::exception &error) {
+        Warn(QStringLiteral("schermate non disegnate: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+    for (const QString &problem : std::as_const(pictures.problems))
+        Warn(problem);
+
+    if (argc == 4) {
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        QDir().mkpath(folder);
+        for (auto it = pictures.screens.cbegin(); it != pictures.screens.cend(); ++it)
+            it.value().save(QDir(folder).filePath(it.key() + QStringLiteral(".png")));
+    }
+
+    const GuideDocument::Settings settings{QString::fromUtf8(BuildSettings::InitialPassword),
+                                           QString::fromUtf8(BuildSettings::WebSite),
+                                           QString::fromUtf8(BuildSettings::SupportMail)};
+    const GuideDocument::Source source = GuideDocument::Expand(html, settings, pictures.screens);
+    for (const QString &warning : source.warnings)
+        Warn(warning);
+
+    // Written aside and moved into place whole: a failed build never leaves
+    // a cut-short guide beside the program.
+    QDir().mkpath(QFileInfo(outputPath).absolutePath());
+    QSaveFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly)) {
+        Warn(QStringLiteral("impossibile scrivere %1: %2").arg(outputPath, output.errorString()));
+        return EXIT_FAILURE;
+    }
+    const int pages = GuideDocument::WritePdf(source, pictures.screens, &output);
+    if (pages == 0 || !output.commit()) {
+        Warn(QStringLiteral("impossibile scrivere %1: %2").arg(outputPath, output.errorString()));
+        return EXIT_FAILURE;
+    }
+    std::printf("Guida.pdf: %d pagine, %lld schermate\n", pages, static_cast<long long>(pictures.screens.size()));
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,205 @@
+#include "GuideScreens.h"
+
+#include "BuildSettings.h"
+#include "access/CambiaPassword.h"
+#include "access/Password.h"
+#include "access/PasswordFile.h"
+#include "editor/Diario.h"
+#include "platform/Clock.h"
+#include "platform/MessageDlg.h"
+#include "platform/ModalDialog.h"
+#include "platform/OpenURL.h"
+#include "platform/ProgramFolder.h"
+#include "storage/ApriArchivio.h"
+#include "storage/CreaArchivio.h"
+#include "storage/Page.h"
+
+#include "app/Avvio.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace GuideScreens {
+
+namespace {
+
+// The client area the long-lived screens are designed for; they open
+// maximised, with their controls centred, so this is what any screen shows.
+const QSize DesignSize(1016, 713);
+
+const QString SampleDiary = QStringLiteral("Viaggi 2024");
+
+// A program folder of sample diaries, standing in for the user's while the
+// screens are drawn: the seams keep every box, dialog and link inside.
+class Samples
+{
+public:
+    Samples()
+    {
+        ProgramFolder::setForTesting(m_folder.path());
+        MessageDlg::setTestMode(true);
+        ModalDialog::setTestHook([](QDialog &) {});
+        TMisc::setRecordingForTesting(true);
+        Clock::setFixedForTesting(QDate(2024, 4, 9));
+
+        SetPasswordHashLimits(MinimumHashLimits());
+        WriteStoredPassword(InitialPassword());
+        WritePages(
+            DiaryPath(),
+            {
+                {QStringLiteral("Giulia Ferri"), QStringLiteral("Partenza per Lisbona"), QStringLiteral("03/04/2024"),
+                 QStringLiteral("Bologna"), QStringLiteral("Valigia pronta da ieri sera. Il volo parte alle sette."),
+                 QStringLiteral("Marco"), QStringLiteral("Portare l'adattatore per le prese"), QStringLiteral("Sì")},
+                {QStringLiteral("Giulia Ferri"), QStringLiteral("Il quartiere dell'Alfama"),
+                 QStringLiteral("05/04/2024"), QStringLiteral("Lisbona"),
+                 QStringLiteral("Ci siamo persi fra le scalinate dell'Alfama e non ci è "
+                                "dispiaciuto affatto.\r\n\r\nLa sera, al belvedere di Santa "
+                                "Luzia, Marco mi ha detto quello che aspettavo da mesi. Lo "
+                                "scrivo qui, dove nessun altro potrà leggerlo."),
+                 QStringLiteral("Me stessa, fra dieci anni"),
+                 QStringLiteral("Ritrovare il nome della trattoria con il fado"), QStringLiteral("No")},
+                {QStringLiteral("Giulia Ferri"), QStringLiteral("Sintra e il Palácio da Pena"),
+                 QStringLiteral("07/04/2024"), QStringLiteral("Sintra"),
+                 QStringLiteral("Nebbia al mattino, sole nel pomeriggio."), QStringLiteral("Marco"),
+                 QStringLiteral("Aggiungere le fotografie"), QStringLiteral("No")},
+            });
+        WritePages(ProgramFolder::file(QStringLiteral("Diario di lavoro.dia")), {});
+        WritePages(ProgramFolder::file(QStringLiteral("Ricordi di famiglia.dia")), {});
+    }
+
+    ~Samples()
+    {
+        Clock::setFixedForTesting(QDate());
+        TMisc::setRecordingForTesting(false);
+        ModalDialog::setTestHook({});
+        MessageDlg::setTestMode(false);
+        ProgramFolder::setForTesting(QString());
+    }
+
+    static QString InitialPassword() { return QString::fromUtf8(BuildSettings::InitialPassword); }
+    static QString DiaryPath() { return ProgramFolder::file(SampleDiary + QStringLiteral(".dia")); }
+
+private:
+    static void WritePages(const QString &path, const QList<Page> &pages)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cartella degli esempi non scrivibile");
+        file.close();
+        for (const Page &page : pages)
+            SavePage(path, page.ToRecord(page.Completato == u"Sì"), 0);
+    }
+
+    QTemporaryDir m_folder;
+};
+
+template <typename T> T *Find(QWidget &window, const char *name)
+{
+    auto *child = window.findChild<T *>(QString::fromLatin1(name));
+    if (!child)
+        throw std::runtime_error(std::string("controllo mancante: ") + name);
+    return child;
+}
+
+// The screens and dialogs, each with the steps that bring it to the state
+// the guide describes.
+using Make = std::function<std::unique_ptr<QWidget>()>;
+
+template <typename Screen> std::unique_ptr<QWidget> Plain()
+{
+    auto screen = std::make_unique<Screen>();
+    screen->show();
+    return screen;
+}
+
+std::unique_ptr<QWidget> CreaArchivio()
+{
+    auto screen = std::make_unique<TfrmCreaArchivio>();
+    screen->show();
+    Find<QLineEdit>(*screen, "txtFile")->setText(QStringLiteral("Ricette della nonna"));
+    return screen;
+}
+
+std::unique_ptr<QWidget> ApriArchivio()
+{
+    auto screen = std::make_unique<TfrmApriArchivio>();
+    screen->show();
+    auto *list = Find<QListWidget>(*screen, "lstFiles");
+    const auto items = list->findItems(SampleDiary, Qt::MatchStartsWith);
+    if (!items.isEmpty())
+        list->setCurrentItem(items.first());
+    return screen;
+}
+
+std::unique_ptr<QWidget> Diario(bool revealed)
+{
+    auto editor = std::make_unique<TfrmDiario>();
+    editor->ShowDiary(Samples::DiaryPath(), SampleDiary);
+    editor->ShowPage(ReadPage(Samples::DiaryPath(), 2), 2);
+    if (revealed) {
+        Find<QLineEdit>(*editor, "txtPassword")->setText(Samples::InitialPassword());
+        Find<QAbstractButton>(*editor, "cmdOK")->click();
+        if (editor->ReservedTextHidden())
+            throw std::runtime_error("il testo riservato non si è aperto con la password iniziale");
+    }
+    return editor;
+}
+
+struct Screen
+{
+    const char *name; // the picture's name in the guide's source: "schermata:name"
+    Make make;
+};
+
+// One line per screen. A screen the guide describes but this list lacks is
+// left out of the guide with a warning at build time.
+const Screen AllScreens[] = {
+    {"accesso", Plain<TfrmPassword>},
+    {"cambia_password", Plain<TfrmCambiaPassword>},
+    {"avvio", Plain<TfrmAvvio>},
+    {"crea_diario", CreaArchivio},
+    {"apri_diario", ApriArchivio},
+    {"diario", [] { return Diario(false); }},
+    {"diario_testo", [] { return Diario(true); }},
+};
+
+QImage Draw(QWidget &window)
+{
+    // Full screens open maximised; draw them at their design size.
+    const bool fixedSize = window.minimumSize() == window.maximumSize();
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(fixedSize ? window.minimumSize() : DesignSize);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return window.grab().toImage();
+}
+
+} // namespace
+
+Pictures Render()
+{
+    Pictures pictures;
+    Samples samples;
+    for (const Screen &screen : AllScreens) {
+        const QString name = QString::fromLatin1(screen.name);
+        try {
+            const std::unique_ptr<QWidget> window = screen.make();
+            pictures.screens.insert(name, Draw(*window));
+            window->hide();
+        } catch (const std::exception &error) {
+            pictures.problems << name + QStringLiteral(": ") + QString::fromLocal8Bit(error.what());
+        }
+    }
+    return pictures;
+}
+
+} // namespace GuideScreens
