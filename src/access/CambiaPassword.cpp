@@ -1,35 +1,31 @@
 #include "access/CambiaPassword.h"
 
-#include "access/Password.h"
 #include "access/PasswordFile.h"
-#include "app/Screens.h"
 #include "platform/MessageDlg.h"
 #include "platform/Text.h"
 #include "ui_CambiaPassword.h"
+#include "widgets/Colours.h"
+#include "widgets/FormBehaviours.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScreen>
-
-namespace {
-const Qt::WindowFlags NoWindowButtons = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-} // namespace
 
 TfrmCambiaPassword::TfrmCambiaPassword(QWidget *parent)
-    : GradientForm(QColor(0x46, 0x82, 0xB4), Qt::white, parent), ui(std::make_unique<Ui::TfrmCambiaPassword>())
+    : GradientForm(Colours::SteelBlue, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmCambiaPassword>())
 {
     ui->setupUi(this);
-    setWindowFlags(NoWindowButtons);
-    setFixedSize(411, 418);
+    SetUpFixedWindow(this, 411, 418);
     setContainer(ui->panContainer);
 
-    for (QLineEdit *edit : {ui->txtPasswordOld, ui->txtPasswordNew, ui->txtConferma}) {
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, &TfrmCambiaPassword::txtChange);
-    }
+    auto *frames = new FocusFrames(this);
+    frames->add(ui->txtPasswordOld, ui->effPasswordOld);
+    frames->add(ui->txtPasswordNew, ui->effPasswordNew);
+    frames->add(ui->txtConferma, ui->effConferma);
+    // Enter only moves along the ring of the three edits; it never runs the
+    // change.
+    new EnterRing({ui->txtPasswordOld, ui->txtPasswordNew, ui->txtConferma}, this);
+    new EnableWhenFilled(ui->cmdOK, {ui->txtPasswordOld, ui->txtPasswordNew, ui->txtConferma}, this);
     connect(ui->cmdOK, &QPushButton::clicked, this, &TfrmCambiaPassword::cmdOKClick);
-    connect(ui->cmdEsci, &QPushButton::clicked, this, &TfrmCambiaPassword::cmdEsciClick);
+    connect(ui->cmdEsci, &QPushButton::clicked, this, &QWidget::close);
 }
 
 TfrmCambiaPassword::~TfrmCambiaPassword() = default;
@@ -37,13 +33,13 @@ TfrmCambiaPassword::~TfrmCambiaPassword() = default;
 void TfrmCambiaPassword::showEvent(QShowEvent *event)
 {
     GradientForm::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TfrmCambiaPassword::FormShow()
 {
-    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentreWindow(this);
     clearEdits();
     ui->txtPasswordOld->setFocus();
 }
@@ -53,7 +49,7 @@ void TfrmCambiaPassword::closeEvent(QCloseEvent *event)
     // The passwords typed here have no use once the screen is left.
     clearEdits();
     event->accept();
-    Screens::Password()->ReturnFromChange();
+    emit closed();
 }
 
 void TfrmCambiaPassword::clearEdits()
@@ -62,62 +58,6 @@ void TfrmCambiaPassword::clearEdits()
     ui->txtPasswordNew->clear();
     ui->txtConferma->clear();
     ui->lblMemory->clear();
-}
-
-QWidget *TfrmCambiaPassword::frameOf(QObject *edit) const
-{
-    if (edit == ui->txtPasswordOld)
-        return ui->effPasswordOld;
-    if (edit == ui->txtPasswordNew)
-        return ui->effPasswordNew;
-    if (edit == ui->txtConferma)
-        return ui->effConferma;
-    return nullptr;
-}
-
-QLineEdit *TfrmCambiaPassword::nextInRing(QObject *edit) const
-{
-    if (edit == ui->txtPasswordOld)
-        return ui->txtPasswordNew;
-    if (edit == ui->txtPasswordNew)
-        return ui->txtConferma;
-    return ui->txtPasswordOld;
-}
-
-bool TfrmCambiaPassword::eventFilter(QObject *watched, QEvent *event)
-{
-    if (QWidget *frame = frameOf(watched)) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            frame->show();
-            break;
-        case QEvent::FocusOut:
-            frame->hide();
-            break;
-        case QEvent::KeyRelease:
-            txtChange();
-            break;
-        case QEvent::KeyPress: {
-            // Enter only moves along the ring of the three edits; it never
-            // runs the change.
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                nextInRing(watched)->setFocus();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return GradientForm::eventFilter(watched, event);
-}
-
-void TfrmCambiaPassword::txtChange()
-{
-    ui->cmdOK->setEnabled(!Trim(ui->txtPasswordOld->text()).isEmpty() && !Trim(ui->txtPasswordNew->text()).isEmpty() &&
-                          !Trim(ui->txtConferma->text()).isEmpty());
 }
 
 void TfrmCambiaPassword::cmdOKClick()
@@ -154,10 +94,5 @@ void TfrmCambiaPassword::cmdOKClick()
         return;
     }
     MessageDlg::plain(QStringLiteral("Modifica della password completata con successo."), this);
-    close();
-}
-
-void TfrmCambiaPassword::cmdEsciClick()
-{
     close();
 }

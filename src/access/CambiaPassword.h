@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/GradientForm.h"
+#include "widgets/GradientForm.h"
 
 #include <memory>
-
-class QLineEdit;
 
 namespace Ui {
 class TfrmCambiaPassword;
@@ -20,19 +18,18 @@ public:
     explicit TfrmCambiaPassword(QWidget *parent = nullptr);
     ~TfrmCambiaPassword() override;
 
+signals:
+    // The screen has closed, whether the password was changed or not.
+    void closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormShow();
-    void txtChange();
     void cmdOKClick();
-    void cmdEsciClick();
     void clearEdits();
-    QWidget *frameOf(QObject *edit) const;
-    QLineEdit *nextInRing(QObject *edit) const;
 
     std::unique_ptr<Ui::TfrmCambiaPassword> ui;
 };

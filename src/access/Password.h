@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GradientForm.h"
+#include "widgets/GradientForm.h"
 
 #include <memory>
 
@@ -19,20 +19,23 @@ public:
     explicit TfrmPassword(QWidget *parent = nullptr);
     ~TfrmPassword() override;
 
-    // Called when the change of password closes: the entry starts afresh.
+    // Called when the change of password closes, before the screen is shown
+    // again: the entry starts afresh.
     void ReturnFromChange();
+
+signals:
+    void loggedIn();
+    void changeRequested();
+    void exitRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormShow();
-    void txtPasswordChange();
     void cmdOKClick();
     void cmdEsciClick();
-    void btnCambiaPasswordClick();
 
     std::unique_ptr<Ui::TfrmPassword> ui;
     // Only the screen's own buttons may close it.

@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
-#include "platform/IoError.h"
-#include "platform/MessageDlg.h"
+#include "platform/ErrorReport.h"
+#include "platform/FormatSettings.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -16,16 +16,17 @@ bool OmbrivoApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {
-        reportError(error);
+        ReportError(error);
+    } catch (...) {
+        ReportUnknownError();
     }
     return false;
 }
 
-void OmbrivoApplication::reportError(const std::exception &error)
+void OmbrivoApplication::prepare()
 {
-    const auto *io = dynamic_cast<const IoError *>(&error);
-    const QString text = io ? io->description() : QString::fromLocal8Bit(error.what());
-    MessageDlg::error(text);
+    loadItalianTranslations();
+    FormatSettings::apply();
 }
 
 void OmbrivoApplication::loadItalianTranslations()

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-// The application object. Failures that no command catches reach notify(),
-// which reports them in a message box with the description of the error:
-// the program's general error report.
+// The application object. Every command catches its own failures; notify()
+// is only the last resort for one that escaped, shown through the general
+// error report.
 class OmbrivoApplication : public QApplication
 {
     Q_OBJECT
@@ -14,8 +14,9 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Shows the general error report for an exception.
-    static void reportError(const std::exception &error);
+    // The program-wide settings of start-up: Qt's Italian texts for standard
+    // buttons and dialogs, and the date and number formats.
+    void prepare();
 
     // Loads Qt's Italian texts for standard buttons and dialogs.
     void loadItalianTranslations();

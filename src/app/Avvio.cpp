@@ -1,32 +1,28 @@
 #include "app/Avvio.h"
 
-#include "app/OpenURL.h"
-#include "app/Screens.h"
-#include "platform/FormatSettings.h"
-#include "storage/ApriArchivio.h"
-#include "storage/CreaArchivio.h"
+#include "platform/OpenURL.h"
 #include "ui_Avvio.h"
+#include "widgets/Colours.h"
 
 #include <BuildSettings.h>
 
 #include <QCloseEvent>
 
 TfrmAvvio::TfrmAvvio(QWidget *parent)
-    : GradientForm(QColor(0x67, 0x92, 0xB7), Qt::white, parent), ui(std::make_unique<Ui::TfrmAvvio>())
+    : GradientForm(Colours::HubTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmAvvio>())
 {
     ui->setupUi(this);
     setContainer(ui->panContainer);
-    FormatSettings::apply();
 
-    connect(ui->imgCrea, &QAbstractButton::clicked, this, &TfrmAvvio::imgCreaClick);
-    connect(ui->btnCrea, &QAbstractButton::clicked, this, &TfrmAvvio::imgCreaClick);
-    connect(ui->imgApri, &QAbstractButton::clicked, this, &TfrmAvvio::imgApriClick);
-    connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmAvvio::imgApriClick);
+    connect(ui->imgCrea, &QAbstractButton::clicked, this, &TfrmAvvio::createRequested);
+    connect(ui->btnCrea, &QAbstractButton::clicked, this, &TfrmAvvio::createRequested);
+    connect(ui->imgApri, &QAbstractButton::clicked, this, &TfrmAvvio::openRequested);
+    connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmAvvio::openRequested);
     connect(ui->imgInfo, &QAbstractButton::clicked, this, &TfrmAvvio::imgInfoClick);
     connect(ui->imgCopyright, &QAbstractButton::clicked, this, &TfrmAvvio::imgCopyrightClick);
     connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmAvvio::imgGuidaClick);
     connect(ui->imgSito, &QAbstractButton::clicked, this, &TfrmAvvio::imgSitoClick);
-    connect(ui->imgEsci, &QAbstractButton::clicked, this, &TfrmAvvio::imgEsciClick);
+    connect(ui->imgEsci, &QAbstractButton::clicked, this, &TfrmAvvio::exitRequested);
 }
 
 TfrmAvvio::~TfrmAvvio() = default;
@@ -34,17 +30,7 @@ TfrmAvvio::~TfrmAvvio() = default;
 void TfrmAvvio::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    Screens::EndProgram();
-}
-
-void TfrmAvvio::imgCreaClick()
-{
-    Screens::HandOver(this, Screens::CreaArchivio());
-}
-
-void TfrmAvvio::imgApriClick()
-{
-    Screens::HandOver(this, Screens::ApriArchivio());
+    emit exitRequested();
 }
 
 void TfrmAvvio::imgInfoClick()
@@ -65,9 +51,4 @@ void TfrmAvvio::imgGuidaClick()
 void TfrmAvvio::imgSitoClick()
 {
     TMisc::Open(QString::fromUtf8(BuildSettings::WebSite));
-}
-
-void TfrmAvvio::imgEsciClick()
-{
-    Screens::EndProgram();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GradientForm.h"
+#include "widgets/GradientForm.h"
 
 #include <memory>
 
@@ -18,17 +18,20 @@ public:
     explicit TfrmAvvio(QWidget *parent = nullptr);
     ~TfrmAvvio() override;
 
+signals:
+    void createRequested();
+    void openRequested();
+    // The exit icon or the window's close: the program ends.
+    void exitRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void imgCreaClick();
-    void imgApriClick();
     void imgInfoClick();
     void imgCopyrightClick();
     void imgGuidaClick();
     void imgSitoClick();
-    void imgEsciClick();
 
     std::unique_ptr<Ui::TfrmAvvio> ui;
 };

@@ -28,6 +28,40 @@ ScreenSet &screens()
     return set;
 }
 
+// The program's flow, in one place.
+void WireFlow(const ScreenSet &s)
+{
+    using Screens::HandOver;
+
+    // Login: the hub once the password is right; the change of password,
+    // which always comes back here; or the end.
+    QObject::connect(s.password, &TfrmPassword::loggedIn, s.password, [s] { HandOver(s.password, s.avvio); });
+    QObject::connect(s.password, &TfrmPassword::changeRequested, s.password, [s] { HandOver(s.password, s.cambiaPassword); });
+    QObject::connect(s.password, &TfrmPassword::exitRequested, &Screens::EndProgram);
+    QObject::connect(s.cambiaPassword, &TfrmCambiaPassword::closed, s.cambiaPassword, [s] {
+        s.password->ReturnFromChange();
+        HandOver(s.cambiaPassword, s.password);
+    });
+
+    // Hub: create or open a diary, or the end.
+    QObject::connect(s.avvio, &TfrmAvvio::createRequested, s.avvio, [s] { HandOver(s.avvio, s.creaArchivio); });
+    QObject::connect(s.avvio, &TfrmAvvio::openRequested, s.avvio, [s] { HandOver(s.avvio, s.apriArchivio); });
+    QObject::connect(s.avvio, &TfrmAvvio::exitRequested, &Screens::EndProgram);
+
+    // Create diary: back to the hub however it closes.
+    QObject::connect(s.creaArchivio, &TfrmCreaArchivio::closed, s.creaArchivio, [s] { HandOver(s.creaArchivio, s.avvio); });
+
+    // Open diary: the editor with the chosen diary, or back to the hub.
+    QObject::connect(s.apriArchivio, &TfrmApriArchivio::diaryChosen, s.apriArchivio, [s](const QString &archivePath, const QString &diaryName) {
+                         s.diario->ShowDiary(archivePath, diaryName);
+                         HandOver(s.apriArchivio, s.diario);
+                     });
+    QObject::connect(s.apriArchivio, &TfrmApriArchivio::closed, s.apriArchivio, [s] { HandOver(s.apriArchivio, s.avvio); });
+
+    // Editor: back to the hub (its defaults are written first).
+    QObject::connect(s.diario, &TfrmDiario::closed, s.diario, [s] { HandOver(s.diario, s.avvio); });
+}
+
 } // namespace
 
 namespace Screens {
@@ -42,6 +76,7 @@ void CreateAll()
     s.creaArchivio = new TfrmCreaArchivio;
     s.apriArchivio = new TfrmApriArchivio;
     s.diario = new TfrmDiario;
+    WireFlow(s);
 }
 
 void DestroyAll()

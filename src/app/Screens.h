@@ -9,12 +9,19 @@ class TfrmApriArchivio;
 class TfrmDiario;
 
 // The six long-lived screens, created once at start-up and kept until the
-// program ends, and the hand-over between them: the next screen is shown
-// first, then the current one is hidden.
+// program ends, and the whole flow between them (Screens.cpp reads as the
+// map of the program). They are this registry's only entries: every other
+// window (help, information, credits, search, lists, export, preview,
+// print) is a dialog that the screen needing it creates on its own stack
+// and opens modally through ModalDialog.
+//
+// Screens never name each other: each announces what happened with a
+// signal, and the flow here shows the next screen first, then hides the
+// current one.
 namespace Screens {
 
 // Creates the screens, hidden, in the order login, hub, change of password,
-// create diary, open diary, page editor.
+// create diary, open diary, page editor, and wires the flow between them.
 void CreateAll();
 void DestroyAll();
 

@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
     OmbrivoApplication app(argc, argv);
-    app.loadItalianTranslations();
+    app.prepare();
 
     Screens::CreateAll();
     Screens::ShowMainWindow();

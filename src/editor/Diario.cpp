@@ -1,20 +1,18 @@
 #include "editor/Diario.h"
 
-#include "access/PasswordFile.h"
-#include "app/Avvio.h"
-#include "app/Screens.h"
+#include "access/PasswordCheck.h"
 #include "editor/EditorDefaults.h"
 #include "platform/Clock.h"
-#include "platform/FormatSettings.h"
+#include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "platform/MessageDlg.h"
-#include "platform/StatusHints.h"
 #include "platform/Text.h"
-#include "storage/Page.h"
 #include "ui_Diario.h"
+#include "widgets/Colours.h"
+#include "widgets/FormBehaviours.h"
+#include "widgets/StatusHints.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 namespace {
 
@@ -22,59 +20,49 @@ const QString AccessMessage = QStringLiteral(
     "Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\rAccertarsi di possedere i privilegi "
     "di scrittura nella cartella di installazione del programma.");
 const QString EmptyArchiveMessage = QStringLiteral("L'archivio non contiene nessuna scheda.");
-const QString WrongPasswordMessage = QStringLiteral("Attenzione: password errata.");
-const QString PasswordReadMessage =
-    QStringLiteral("Attenzione: si è verificato un errore durante la procedura di lettura della password. "
-                   "Si consiglia di reinstallare il software.");
 
 // The focus highlight of the one-line page fields.
-const QString FieldStyle = QStringLiteral("QLineEdit { background-color: #F0F8FF; border: 1px solid #87CEEB; }"
-                                          "QLineEdit:focus { background-color: #FFFF00; }");
+const QString FieldStyle = QStringLiteral("QLineEdit { background-color: %1; border: 1px solid %2; }"
+                                          "QLineEdit:focus { background-color: %3; }")
+                               .arg(Colours::RestFill.name(), Colours::FieldFrame.name(), Colours::FocusFill.name());
 
-bool isEnter(const QKeyEvent *key)
+// The archive keeps line breaks as CR LF; the edit works with '\n'.
+QString withStoredBreaks(const QString &editText)
 {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    QString text = editText;
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+qsizetype storedReservedSize(const QString &editText)
+{
+    return StoredSize(withStoredBreaks(editText));
 }
 
 } // namespace
 
 TfrmDiario::TfrmDiario(QWidget *parent)
-    : GradientForm(QColor(0x42, 0x7A, 0xA8), Qt::white, parent), ui(std::make_unique<Ui::TfrmDiario>())
+    : GradientForm(Colours::WorkTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmDiario>())
 {
     ui->setupUi(this);
     setContainer(ui->panContainer);
-    FormatSettings::apply();
 
     // Input limits equal the text bytes of each field of the page record.
-    ui->txtAutore->setMaxLength(50);
-    ui->txtTitolo->setMaxLength(120);
-    ui->txtData->setMaxLength(10);
-    ui->txtLuogo->setMaxLength(50);
-    ui->txtDestinatario->setMaxLength(120);
-    ui->txtNote->setMaxLength(250);
-
-    m_ring = {ui->txtAutore, ui->txtTitolo, ui->txtData, ui->txtLuogo, ui->txtDestinatario, ui->txtNote};
-    for (QLineEdit *edit : std::as_const(m_ring)) {
+    const std::pair<QLineEdit *, Field> fields[] = {
+        {ui->txtAutore, Field::Autore}, {ui->txtTitolo, Field::Titolo},
+        {ui->txtData, Field::Data},     {ui->txtLuogo, Field::Luogo},
+        {ui->txtDestinatario, Field::Destinatario}, {ui->txtNote, Field::Note},
+    };
+    for (const auto &[edit, field] : fields) {
+        edit->setMaxLength(FieldLimit(field));
         edit->setStyleSheet(FieldStyle);
-        edit->installEventFilter(this);
     }
-    ui->txtPassword->installEventFilter(this);
+    ui->txtTesto->setLimit(FieldLimit(Field::Testo), storedReservedSize);
 
-    connect(ui->txtTesto, &QPlainTextEdit::textChanged, this, [this] {
-        // The reserved text holds at most 5000 characters.
-        constexpr int Limit = 5000;
-        const QString text = ui->txtTesto->toPlainText();
-        if (text.size() > Limit) {
-            QTextCursor cursor = ui->txtTesto->textCursor();
-            const int position = std::min(cursor.position(), Limit);
-            ui->txtTesto->setPlainText(text.left(Limit));
-            cursor = ui->txtTesto->textCursor();
-            cursor.setPosition(position);
-            ui->txtTesto->setTextCursor(cursor);
-        }
-    });
+    new EnterRing({ui->txtAutore, ui->txtTitolo, ui->txtData, ui->txtLuogo, ui->txtDestinatario, ui->txtNote}, this);
+    new EnableWhenFilled(ui->cmdOK, {ui->txtPassword}, this);
+    new EnterRuns(ui->txtPassword, [this] { cmdOKClick(); }, this);
 
-    connect(ui->cmdNuovo, &QAbstractButton::clicked, this, &TfrmDiario::cmdNuovoClick);
+    connect(ui->cmdNuovo, &QAbstractButton::clicked, this, &TfrmDiario::PreparaNuovaScheda);
     connect(ui->cmdSalva, &QAbstractButton::clicked, this, &TfrmDiario::cmdSalvaClick);
     connect(ui->cmdPrimo, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::First); });
     connect(ui->cmdIndietro, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::Previous); });
@@ -85,7 +73,6 @@ TfrmDiario::TfrmDiario(QWidget *parent)
     connect(ui->cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
     connect(ui->btnNascondi, &QAbstractButton::clicked, this, &TfrmDiario::btnNascondiClick);
     connect(ui->cmdOK, &QAbstractButton::clicked, this, &TfrmDiario::cmdOKClick);
-    connect(ui->txtPassword, &QLineEdit::textChanged, this, &TfrmDiario::updateOkButton);
 
     setupStatusHints();
     setReservedTextHidden(true);
@@ -96,25 +83,14 @@ TfrmDiario::~TfrmDiario() = default;
 void TfrmDiario::setupStatusHints()
 {
     auto *hints = new StatusHints(ui->panInfo, this);
-    const std::pair<QWidget *, QString> commands[] = {
-        {ui->cmdNuovo, QStringLiteral("Prepara la schermata per l'inserimento di una nuova scheda.")},
-        {ui->cmdSalva, QStringLiteral("Salva la scheda corrente in archivio.")},
-        {ui->cmdTrova, QStringLiteral("Trova una scheda in archivio.")},
-        {ui->cmdAnteprima, QStringLiteral("Visualizza l'anteprima di stampa della scheda corrente.")},
-        {ui->cmdStampa, QStringLiteral("Stampa la scheda corrente.")},
-        {ui->cmdPrimo, QStringLiteral("Visualizza la prima scheda in archivio.")},
-        {ui->cmdIndietro, QStringLiteral("Visualizza la scheda precedente in archivio.")},
-        {ui->cmdAvanti, QStringLiteral("Visualizza la scheda successiva in archivio.")},
-        {ui->cmdUltimo, QStringLiteral("Visualizza l'ultima scheda in archivio.")},
-        {ui->cmdExcel, QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel.")},
-        {ui->cmdNonPagati, QStringLiteral("Visualizza l'elenco delle pagine del diario da completare.")},
-        {ui->cmdGuida, QStringLiteral("Visualizza la pagina della guida in linea sensibile al contesto.")},
-        {ui->cmdEsci, QStringLiteral("Esci da questa schermata di lavoro.")},
-        {ui->chkCompletato,
-         QStringLiteral("Spunta questa casella per annotare che la pagina del diario è stata completata.")},
-    };
-    for (const auto &[command, hint] : commands)
-        hints->addCommand(command, hint);
+    for (QWidget *command : {static_cast<QWidget *>(ui->cmdNuovo), static_cast<QWidget *>(ui->cmdSalva),
+                             static_cast<QWidget *>(ui->cmdTrova), static_cast<QWidget *>(ui->cmdAnteprima),
+                             static_cast<QWidget *>(ui->cmdStampa), static_cast<QWidget *>(ui->cmdPrimo),
+                             static_cast<QWidget *>(ui->cmdIndietro), static_cast<QWidget *>(ui->cmdAvanti),
+                             static_cast<QWidget *>(ui->cmdUltimo), static_cast<QWidget *>(ui->cmdExcel),
+                             static_cast<QWidget *>(ui->cmdNonPagati), static_cast<QWidget *>(ui->cmdGuida),
+                             static_cast<QWidget *>(ui->cmdEsci), static_cast<QWidget *>(ui->chkCompletato)})
+        hints->addCommand(command);
 
     const QList<QWidget *> backdrops = {
         this,
@@ -149,9 +125,8 @@ void TfrmDiario::setupStatusHints()
 
 void TfrmDiario::ShowDiary(const QString &archivePath, const QString &diaryName)
 {
-    lblFile = archivePath;
+    m_archivePath = archivePath;
     ui->lblNome->setText(diaryName);
-    Screens::Show(this);
 }
 
 QString TfrmDiario::DiaryName() const
@@ -169,6 +144,7 @@ bool TfrmDiario::ReservedTextHidden() const
     return ui->panTesto->isHidden();
 }
 
+// A restore from minimised is a spontaneous show and changes nothing.
 void TfrmDiario::showEvent(QShowEvent *event)
 {
     GradientForm::showEvent(event);
@@ -178,10 +154,19 @@ void TfrmDiario::showEvent(QShowEvent *event)
 
 void TfrmDiario::FormShow()
 {
-    const EditorDefaults defaults = ReadEditorDefaults();
+    // The page of the diary shown before must not survive into this one,
+    // whatever happens below: a save would write it into this archive.
+    ui->txtAutore->clear();
+    ui->txtLuogo->clear();
+    PreparaNuovaScheda();
+    // The defaults are a convenience: an unreadable file proposes nothing.
+    EditorDefaults defaults;
+    try {
+        defaults = ReadEditorDefaults();
+    } catch (const std::exception &) {
+    }
     ui->txtAutore->setText(defaults.autore);
     ui->txtLuogo->setText(defaults.luogo);
-    PreparaNuovaScheda();
 }
 
 void TfrmDiario::closeEvent(QCloseEvent *event)
@@ -192,7 +177,7 @@ void TfrmDiario::closeEvent(QCloseEvent *event)
         // The defaults are a convenience: losing them must not keep the user here.
     }
     event->accept();
-    Screens::HandOver(this, Screens::Avvio());
+    emit closed();
 }
 
 void TfrmDiario::PreparaNuovaScheda()
@@ -200,7 +185,7 @@ void TfrmDiario::PreparaNuovaScheda()
     const QDate today = Clock::today();
     ui->txtTitolo->clear();
     ui->txtData->setText(today.toString(u"dd") + u'/' + today.toString(u"MM") + u'/' + today.toString(u"yyyy"));
-    ui->txtTesto->clear();
+    setReservedText({});
     ui->txtDestinatario->clear();
     ui->txtNote->clear();
     ui->chkCompletato->setChecked(false);
@@ -216,7 +201,7 @@ void TfrmDiario::ShowPage(const TScheda &record, int recordNumber)
     ui->txtTitolo->setText(page.Titolo);
     ui->txtData->setText(page.Data);
     ui->txtLuogo->setText(page.Luogo);
-    setReservedText(page.Testo);
+    setReservedText(record.view().fieldBytes(Field::Testo));
     ui->txtDestinatario->setText(page.Destinatario);
     ui->txtNote->setText(page.Note);
     switch (CompletedStateOf(page.Completato)) {
@@ -232,28 +217,47 @@ void TfrmDiario::ShowPage(const TScheda &record, int recordNumber)
     ui->lblPosizione->setText(QString::number(recordNumber));
 }
 
-// The archive keeps line breaks as CR LF; the edit works with bare LF.
+Page TfrmDiario::ShownPage() const
+{
+    Page page;
+    page.Autore = ui->txtAutore->text();
+    page.Titolo = ui->txtTitolo->text();
+    page.Data = ui->txtData->text();
+    page.Luogo = ui->txtLuogo->text();
+    page.Testo = reservedText();
+    page.Destinatario = ui->txtDestinatario->text();
+    page.Note = ui->txtNote->text();
+    return page;
+}
+
+bool TfrmDiario::reservedTextEdited() const
+{
+    return ui->txtTesto->exactText() != m_shownReservedText;
+}
+
 QString TfrmDiario::reservedText() const
 {
-    return ui->txtTesto->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    if (!reservedTextEdited())
+        return CodePage::fromCp1252(m_storedReservedText);
+    return withStoredBreaks(ui->txtTesto->exactText());
 }
 
-void TfrmDiario::setReservedText(const QString &archiveText)
+// Any line break (CR LF, or a bare CR or LF written by another program)
+// shows as one; the stored bytes are kept for a save without edits.
+void TfrmDiario::setReservedText(QByteArrayView storedBytes)
 {
-    QString text = archiveText;
+    m_storedReservedText = storedBytes.toByteArray();
+    QString text = CodePage::fromCp1252(storedBytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     ui->txtTesto->setPlainText(text);
-}
-
-void TfrmDiario::cmdNuovoClick()
-{
-    PreparaNuovaScheda();
+    m_shownReservedText = ui->txtTesto->exactText();
 }
 
 void TfrmDiario::browse(BrowseCommand command)
 {
     try {
-        Archive archive = Archive::OpenArchive(lblFile);
+        Archive archive = Archive::OpenArchive(m_archivePath);
         const int count = archive.RecordCount();
         archive.CloseArchive();
         const BrowseStep step = Browse(command, ui->lblPosizione->text(), count);
@@ -262,7 +266,7 @@ void TfrmDiario::browse(BrowseCommand command)
         if (step.emptyArchive)
             MessageDlg::information(EmptyArchiveMessage, this);
         if (step.page != 0)
-            ShowPage(ReadPage(lblFile, step.page), step.page);
+            ShowPage(ReadPage(m_archivePath, step.page), step.page);
     } catch (const std::exception &) {
         MessageDlg::error(AccessMessage, this);
     }
@@ -287,7 +291,19 @@ void TfrmDiario::cmdSalvaClick()
     }
 
     try {
-        const TScheda record = shownPage().ToRecord(ui->chkCompletato->isChecked());
+        TScheda record = ShownPage().ToRecord(ui->chkCompletato->isChecked());
+        if (!reservedTextEdited()) {
+            SetFieldBytes(record, Field::Testo, m_storedReservedText);
+        } else if (storedReservedSize(ui->txtTesto->exactText()) > FieldLimit(Field::Testo)) {
+            // Only a stored text that was already too long once its breaks
+            // became CR LF gets here: nothing is cut without a word.
+            MessageDlg::warning(QStringLiteral("Attenzione: il testo riservato supera i %1 caratteri ammessi "
+                                               "(ogni ritorno a capo conta due caratteri). Accorciarlo prima di "
+                                               "salvare la scheda.")
+                                    .arg(FieldLimit(Field::Testo)),
+                                this);
+            return;
+        }
         const QString position = Trim(ui->lblPosizione->text());
         int number = 0; // a new page goes after the last one
         if (!position.isEmpty()) {
@@ -296,8 +312,11 @@ void TfrmDiario::cmdSalvaClick()
             if (!ok || number < 1)
                 throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(position));
         }
-        const int saved = SavePage(lblFile, record, number);
+        const int saved = SavePage(m_archivePath, record, number);
         ui->lblPosizione->setText(QString::number(saved));
+        // What is on screen is now what is stored.
+        m_storedReservedText = record.view().fieldBytes(Field::Testo).toByteArray();
+        m_shownReservedText = ui->txtTesto->exactText();
         MessageDlg::information(
             number != 0 ? QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.")
                         : QStringLiteral("La scheda corrente è stata inserita in archivio."),
@@ -305,19 +324,6 @@ void TfrmDiario::cmdSalvaClick()
     } catch (const std::exception &) {
         MessageDlg::plain(AccessMessage, this);
     }
-}
-
-Page TfrmDiario::shownPage() const
-{
-    Page page;
-    page.Autore = ui->txtAutore->text();
-    page.Titolo = ui->txtTitolo->text();
-    page.Data = ui->txtData->text();
-    page.Luogo = ui->txtLuogo->text();
-    page.Testo = reservedText();
-    page.Destinatario = ui->txtDestinatario->text();
-    page.Note = ui->txtNote->text();
-    return page;
 }
 
 void TfrmDiario::cmdAnteprimaClick()
@@ -343,6 +349,10 @@ void TfrmDiario::cmdStampaClick()
 
 void TfrmDiario::setReservedTextHidden(bool hidden)
 {
+    // Hiding the text must not hand the focus to the next field: it stays
+    // with the form when the text had it.
+    if (hidden && ui->panTesto->isAncestorOf(focusWidget()))
+        ui->panContainer->setFocus();
     ui->panTesto->setHidden(hidden);
     ui->panPassword->setHidden(!hidden);
     if (hidden)
@@ -354,51 +364,19 @@ void TfrmDiario::btnNascondiClick()
     setReservedTextHidden(true);
 }
 
-void TfrmDiario::updateOkButton()
-{
-    ui->cmdOK->setEnabled(!Trim(ui->txtPassword->text()).isEmpty());
-}
-
 void TfrmDiario::cmdOKClick()
 {
-    bool correct = false;
-    try {
-        correct = CheckAccessPassword(ui->txtPassword->text());
-    } catch (const std::exception &) {
-        MessageDlg::plain(PasswordReadMessage, this);
+    const std::optional<bool> correct = CheckTypedPassword(ui->txtPassword->text(), this);
+    if (!correct)
         return;
-    }
-    if (correct) {
+    if (*correct) {
         // The typed password is not kept once it has done its job.
         ui->txtPassword->clear();
         setReservedTextHidden(false);
         ui->txtTesto->setFocus();
     } else {
-        MessageDlg::warning(WrongPasswordMessage, this);
+        MessageDlg::warning(QStringLiteral("Attenzione: password errata."), this);
         ui->txtPassword->clear();
         ui->txtPassword->setFocus();
     }
-}
-
-bool TfrmDiario::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyRelease && watched == ui->txtPassword)
-        updateOkButton();
-    if (event->type() != QEvent::KeyPress)
-        return GradientForm::eventFilter(watched, event);
-
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (!isEnter(key))
-        return GradientForm::eventFilter(watched, event);
-    if (watched == ui->txtPassword) {
-        if (!Trim(ui->txtPassword->text()).isEmpty())
-            cmdOKClick();
-        return true;
-    }
-    const qsizetype index = m_ring.indexOf(static_cast<QLineEdit *>(watched));
-    if (index >= 0) {
-        m_ring.at((index + 1) % m_ring.size())->setFocus();
-        return true;
-    }
-    return GradientForm::eventFilter(watched, event);
 }

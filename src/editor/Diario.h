@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/GradientForm.h"
 #include "storage/Page.h"
+#include "widgets/GradientForm.h"
 
+#include <QByteArray>
 #include <memory>
-
-class QLineEdit;
 
 namespace Ui {
 class TfrmDiario;
@@ -29,34 +28,40 @@ public:
     // Clears the editor for a new page; author and place are kept.
     void PreparaNuovaScheda();
 
-    QString ArchivePath() const { return lblFile; }
+    QString ArchivePath() const { return m_archivePath; }
     QString DiaryName() const;
     // The record number shown, empty for a new page not yet saved.
     QString RecordNumberText() const;
     bool ReservedTextHidden() const;
+    // The page as shown, texts as typed.
+    Page ShownPage() const;
+
+signals:
+    // The editor closed (its defaults are written): back to the hub.
+    void closed();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormShow();
-    void cmdNuovoClick();
     void cmdSalvaClick();
     void browse(BrowseCommand command);
-    Page shownPage() const;
     void cmdAnteprimaClick();
     void cmdStampaClick();
     void btnNascondiClick();
     void cmdOKClick();
-    void updateOkButton();
     void setReservedTextHidden(bool hidden);
+    bool reservedTextEdited() const;
     QString reservedText() const;
-    void setReservedText(const QString &archiveText);
+    void setReservedText(QByteArrayView storedBytes);
     void setupStatusHints();
 
     std::unique_ptr<Ui::TfrmDiario> ui;
-    QString lblFile;           // archive path of the open diary
-    QList<QLineEdit *> m_ring; // the Enter ring of the one-line page fields
+    QString m_archivePath;
+    // The reserved text as stored, written back as it is while the user
+    // has not edited it.
+    QByteArray m_storedReservedText;
+    QString m_shownReservedText;
 };

@@ -1,7 +1,6 @@
 #include "platform/ModalDialog.h"
 
 #include <QDialog>
-#include <memory>
 
 namespace {
 ModalDialog::Hook &testHook()
@@ -13,17 +12,16 @@ ModalDialog::Hook &testHook()
 
 namespace ModalDialog {
 
-int open(QDialog *dialog)
+int open(QDialog &dialog)
 {
-    std::unique_ptr<QDialog> owned(dialog);
     if (!testHook())
-        return dialog->exec();
-    dialog->setModal(true);
-    dialog->show();
-    testHook()(*dialog);
-    if (dialog->isVisible())
-        dialog->reject();
-    return dialog->result();
+        return dialog.exec();
+    dialog.setModal(true);
+    dialog.show();
+    testHook()(dialog);
+    if (dialog.isVisible())
+        dialog.reject();
+    return dialog.result();
 }
 
 void setTestHook(Hook hook)

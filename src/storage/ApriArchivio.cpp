@@ -1,62 +1,54 @@
 #include "storage/ApriArchivio.h"
 
-#include "app/Avvio.h"
-#include "app/Screens.h"
-#include "editor/Diario.h"
-#include "platform/FormatSettings.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Text.h"
 #include "storage/Catalogue.h"
 #include "ui_ApriArchivio.h"
+#include "widgets/Colours.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QListWidget>
 
-namespace {
-
-// Close markers: back to the hub, or on to the editor with the selection.
-const QString MarkerHub = QStringLiteral("avvio");
-const QString MarkerEditor = QStringLiteral("password");
-
-} // namespace
-
 TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
-    : GradientForm(QColor(0x42, 0x7A, 0xA8), Qt::white, parent), ui(std::make_unique<Ui::TfrmApriArchivio>())
+    : GradientForm(Colours::WorkTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmApriArchivio>())
 {
     ui->setupUi(this);
     setContainer(ui->panContainer);
-    FormatSettings::apply();
 
     connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnApriClick);
     connect(ui->btnElimina, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnEliminaClick);
-    connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnAnnullaClick);
-    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmApriArchivio::imgGuidaClick);
+    connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmApriArchivio::helpRequested);
 }
 
 TfrmApriArchivio::~TfrmApriArchivio() = default;
 
+// A restore from minimised is a spontaneous show: the list and its
+// selection stay as they are.
 void TfrmApriArchivio::showEvent(QShowEvent *event)
 {
     GradientForm::showEvent(event);
-    ui->lblMemory->setText(MarkerHub);
-    ui->lblFile->clear();
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmApriArchivio::FormShow()
+{
+    m_closeTo = CloseTo::Hub;
+    m_chosenPath.clear();
+    m_chosenEntry.clear();
     BuildList();
 }
 
 void TfrmApriArchivio::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    const QListWidgetItem *entry = ui->lstFiles->selectedItems().value(0);
-    if (Trim(ui->lblMemory->text()) == MarkerEditor && entry) {
-        const QString path = ArchivePathOf(entry);
-        ui->lblFile->setText(path);
-        Screens::Diario()->ShowDiary(path, Catalogue::DiaryNameOf(entry->text()));
-        hide();
+    if (m_closeTo == CloseTo::Editor && !m_chosenEntry.isEmpty()) {
+        emit diaryChosen(m_chosenPath, Catalogue::DiaryNameOf(m_chosenEntry));
         return;
     }
-    Screens::HandOver(this, Screens::Avvio());
+    emit closed();
 }
 
 // The list is drawn once, when it is complete; sorting is ours (the list's
@@ -78,39 +70,44 @@ void TfrmApriArchivio::BuildList()
 
 // The path is built from the listed file name exactly as the folder gave it:
 // trimming it would reach a different file when the name begins with blanks.
-QString TfrmApriArchivio::ArchivePathOf(const QListWidgetItem *entry) const
+QString TfrmApriArchivio::ArchivePathOf(const QString &entry) const
 {
-    return ProgramFolder::path() + entry->text();
+    return ProgramFolder::path() + entry;
 }
 
-QListWidgetItem *TfrmApriArchivio::SelectedEntry(const QString &noSelectionWarning)
+QString TfrmApriArchivio::SelectedEntry(const QString &noSelectionWarning)
 {
     if (ui->lstFiles->count() == 0) {
         MessageDlg::warning(QStringLiteral("Attenzione: l'elenco non contiene nessun diario."), this);
-        return nullptr;
+        return {};
     }
-    QListWidgetItem *entry = ui->lstFiles->selectedItems().value(0);
-    if (!entry)
+    const QListWidgetItem *entry = ui->lstFiles->selectedItems().value(0);
+    if (!entry) {
         MessageDlg::warning(noSelectionWarning, this);
-    return entry;
+        return {};
+    }
+    return entry->text();
 }
 
 void TfrmApriArchivio::btnApriClick()
 {
-    const QListWidgetItem *entry = SelectedEntry(
+    const QString entry = SelectedEntry(
         QStringLiteral("Attenzione: selezionare il diario dall'elenco prima di premere il pulsante Apri archivio."));
-    if (!entry)
+    if (entry.isEmpty())
         return;
-    ui->lblFile->setText(ArchivePathOf(entry));
-    ui->lblMemory->setText(MarkerEditor);
+    m_chosenEntry = entry;
+    m_chosenPath = ArchivePathOf(entry);
+    m_closeTo = CloseTo::Editor;
     close();
 }
 
 void TfrmApriArchivio::btnEliminaClick()
 {
-    const QListWidgetItem *entry = SelectedEntry(QStringLiteral(
+    // The name is taken before asking: the list may be rebuilt while the
+    // question is on screen, and no list entry outlives that.
+    const QString entry = SelectedEntry(QStringLiteral(
         "Attenzione: selezionare dall'elenco il diario da eliminare prima di premere il pulsante del cestino."));
-    if (!entry)
+    if (entry.isEmpty())
         return;
     if (!MessageDlg::confirm(QStringLiteral("Si sta per eliminare il diario selezionato. Si ricorda che il file "
                                             "eliminato non potrà essere recuperato.\r\n\r\nSi conferma "
@@ -119,22 +116,11 @@ void TfrmApriArchivio::btnEliminaClick()
         return;
 
     // Removes the directory entry itself: a link goes, never what it points to.
-    const QString path = ArchivePathOf(entry);
-    ui->lblFile->setText(path);
-    if (QFile::remove(path))
+    m_chosenPath = ArchivePathOf(entry);
+    if (QFile::remove(m_chosenPath))
         MessageDlg::information(QStringLiteral("Il diario è stato eliminato con successo."), this);
 
-    ui->lblMemory->setText(MarkerHub);
-    ui->lblFile->clear();
+    m_closeTo = CloseTo::Hub;
+    m_chosenPath.clear();
     BuildList();
-}
-
-void TfrmApriArchivio::btnAnnullaClick()
-{
-    close();
-}
-
-void TfrmApriArchivio::imgGuidaClick()
-{
-    // The help window comes with its own screen.
 }

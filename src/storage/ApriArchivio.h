@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/GradientForm.h"
+#include "widgets/GradientForm.h"
 
 #include <memory>
-
-class QListWidgetItem;
 
 namespace Ui {
 class TfrmApriArchivio;
@@ -20,21 +18,38 @@ public:
     explicit TfrmApriArchivio(QWidget *parent = nullptr);
     ~TfrmApriArchivio() override;
 
+    // What the next close leads to: the editor with the chosen diary, or
+    // the hub.
+    bool OpensEditorOnClose() const { return m_closeTo == CloseTo::Editor; }
+    // The archive of the diary chosen to open or delete; empty when none.
+    QString ChosenArchivePath() const { return m_chosenPath; }
+
+signals:
+    // A diary was chosen: its archive path and its name.
+    void diaryChosen(const QString &archivePath, const QString &diaryName);
+    // The screen closed without opening a diary.
+    void closed();
+    void helpRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    enum class CloseTo { Hub, Editor };
+
+    void FormShow();
     void btnApriClick();
     void btnEliminaClick();
-    void btnAnnullaClick();
-    void imgGuidaClick();
 
     void BuildList();
-    // The selected entry, or null; the warning of the command when there is
-    // none to act on.
-    QListWidgetItem *SelectedEntry(const QString &noSelectionWarning);
-    QString ArchivePathOf(const QListWidgetItem *entry) const;
+    // The listed file name of the selected entry, or empty with the
+    // command's warning when there is none to act on.
+    QString SelectedEntry(const QString &noSelectionWarning);
+    QString ArchivePathOf(const QString &entry) const;
 
     std::unique_ptr<Ui::TfrmApriArchivio> ui;
+    CloseTo m_closeTo = CloseTo::Hub;
+    QString m_chosenPath;
+    QString m_chosenEntry;
 };

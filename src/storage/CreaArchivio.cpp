@@ -1,15 +1,13 @@
 #include "storage/CreaArchivio.h"
 
-#include "app/Application.h"
-#include "app/Avvio.h"
-#include "app/Screens.h"
-#include "platform/FormatSettings.h"
+#include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
 #include "storage/Catalogue.h"
 #include "ui_CreaArchivio.h"
+#include "widgets/Colours.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -26,17 +24,16 @@ bool IsOneFilteredCharacter(const QString &text)
 } // namespace
 
 TfrmCreaArchivio::TfrmCreaArchivio(QWidget *parent)
-    : GradientForm(QColor(0x42, 0x7A, 0xA8), Qt::white, parent), ui(std::make_unique<Ui::TfrmCreaArchivio>())
+    : GradientForm(Colours::WorkTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmCreaArchivio>())
 {
     ui->setupUi(this);
     setContainer(ui->panContainer);
-    FormatSettings::apply();
     ui->txtFile->setMaxLength(250);
     ui->txtFile->installEventFilter(this);
 
     connect(ui->btnApplica, &QAbstractButton::clicked, this, &TfrmCreaArchivio::btnApplicaClick);
-    connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &TfrmCreaArchivio::btnAnnullaClick);
-    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmCreaArchivio::imgGuidaClick);
+    connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmCreaArchivio::helpRequested);
 }
 
 TfrmCreaArchivio::~TfrmCreaArchivio() = default;
@@ -47,9 +44,16 @@ bool TfrmCreaArchivio::IsFilteredCharacter(QChar c)
     return filtered.contains(c);
 }
 
+// A restore from minimised is a spontaneous show: the typed name stays.
 void TfrmCreaArchivio::showEvent(QShowEvent *event)
 {
     GradientForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmCreaArchivio::FormShow()
+{
     ui->txtFile->clear();
     ui->txtFile->setFocus();
 }
@@ -57,7 +61,7 @@ void TfrmCreaArchivio::showEvent(QShowEvent *event)
 void TfrmCreaArchivio::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    Screens::HandOver(this, Screens::Avvio());
+    emit closed();
 }
 
 // Typing one of the filtered characters into the name field does nothing at
@@ -84,8 +88,8 @@ void TfrmCreaArchivio::btnApplicaClick()
     // with the name as typed.
     try {
         CreaDiario();
-    } catch (const IoError &error) {
-        OmbrivoApplication::reportError(error);
+    } catch (const std::exception &error) {
+        ReportError(error);
     }
 }
 
@@ -108,8 +112,10 @@ void TfrmCreaArchivio::CreaDiario()
     // "../x" or "/tmp/x" can neither create nor probe a file outside the
     // program folder.
     const QString refusal = Catalogue::NameRefusal(folder, name);
-    if (!refusal.isEmpty())
-        throw IoError(refusal);
+    if (!refusal.isEmpty()) {
+        ReportError(IoError(refusal));
+        return;
+    }
 
     if (QFileInfo::exists(path)) {
         MessageDlg::warning(
@@ -126,14 +132,4 @@ void TfrmCreaArchivio::CreaDiario()
                                            "esistenti."),
                             this);
     close();
-}
-
-void TfrmCreaArchivio::btnAnnullaClick()
-{
-    close();
-}
-
-void TfrmCreaArchivio::imgGuidaClick()
-{
-    // The help window comes with its own screen.
 }

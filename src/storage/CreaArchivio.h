@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GradientForm.h"
+#include "widgets/GradientForm.h"
 
 #include <memory>
 
@@ -21,15 +21,18 @@ public:
     // The characters that typing into the name field never lets in.
     static bool IsFilteredCharacter(QChar c);
 
+signals:
+    void closed();
+    void helpRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void FormShow();
     void btnApplicaClick();
-    void btnAnnullaClick();
-    void imgGuidaClick();
     void CreaDiario();
 
     std::unique_ptr<Ui::TfrmCreaArchivio> ui;

@@ -4,7 +4,7 @@
 #include "app/Screens.h"
 #include "editor/Diario.h"
 #include "platform/FormatSettings.h"
-#include "platform/Picture.h"
+#include "widgets/Picture.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
 

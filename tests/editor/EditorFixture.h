@@ -54,6 +54,7 @@ public:
     void show(const QString &path, const QString &name = QStringLiteral("Viaggi"))
     {
         editor()->ShowDiary(path, name);
+        Screens::Show(editor());
         editor()->activateWindow();
         QApplication::setActiveWindow(editor());
     }

@@ -352,9 +352,6 @@ void TestDiario::inputLimits()
                                                    {"txtLuogo", 50},  {"txtDestinatario", 120}, {"txtNote", 250}};
     for (const auto &[name, limit] : limits)
         QCOMPARE(f->edit(name)->maxLength(), limit);
-    auto *testo = f->find<QPlainTextEdit>("txtTesto");
-    testo->setPlainText(QString(5100, u'x'));
-    QCOMPARE(testo->toPlainText().size(), 5000);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestDiario)

@@ -1,5 +1,6 @@
 #include "support/GuiTest.h"
 
+#include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 
 #include <QDialog>
@@ -39,34 +40,55 @@ void TestSeams::messageAnswers()
     QCOMPARE(records[1].text, QStringLiteral("b"));
 }
 
-// Each opening creates its own dialog and destroys it when it closes.
+// Each opening has its own dialog, owned by the caller: the hook gets it
+// live and visible, the caller reads its result once it has closed, and
+// it goes with the caller's block.
 void TestSeams::dialogPerOpening()
 {
     QWidget owner;
     QList<QPointer<QDialog>> seen;
     ModalDialog::setTestHook([&](QDialog &dialog) {
         QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.isModal());
         QCOMPARE(dialog.parent(), &owner);
         seen.append(&dialog);
+        if (seen.size() == 2)
+            dialog.accept();
     });
-    ModalDialog::open(new QDialog(&owner));
-    ModalDialog::open(new QDialog(&owner));
+    for (int opening = 0; opening < 2; ++opening) {
+        QDialog dialog(&owner);
+        const int result = ModalDialog::open(dialog);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(result, opening == 0 ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(dialog.result(), result);
+    }
     QCOMPARE(seen.size(), 2);
     QVERIFY(seen[0].isNull());
     QVERIFY(seen[1].isNull());
     QVERIFY(owner.findChildren<QDialog *>().isEmpty());
 }
 
+// The general error report shows an IoError's own text; notify() catches
+// what escaped an event handler as a last resort.
 void TestSeams::generalErrorReport()
 {
-    QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked, [] { throw IoError(QStringLiteral("Disco pieno.")); });
-    button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
+    ReportError(IoError(QStringLiteral("Disco pieno.")));
+    ReportError(std::bad_alloc());
+
+    struct Throwing : QObject
+    {
+        bool event(QEvent *) override { throw IoError(QStringLiteral("Cartella non scrivibile.")); }
+    } receiver;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&receiver, &event);
+
     const auto records = MessageDlg::takeRecords();
-    QCOMPARE(records.size(), 1);
-    QCOMPARE(records.first().kind, MessageDlg::Kind::Error);
-    QCOMPARE(records.first().text, QStringLiteral("Disco pieno."));
+    QCOMPARE(records.size(), 3);
+    for (const auto &record : records)
+        QCOMPARE(record.kind, MessageDlg::Kind::Error);
+    QCOMPARE(records[0].text, QStringLiteral("Disco pieno."));
+    QCOMPARE(records[1].text, QStringLiteral("Memoria insufficiente per completare l'operazione."));
+    QCOMPARE(records[2].text, QStringLiteral("Cartella non scrivibile."));
 }
 
 void TestSeams::shellOpenRecords()

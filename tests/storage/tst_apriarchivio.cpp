@@ -136,8 +136,6 @@ void TestApriArchivio::window()
     const QPoint offCentre = container->geometry().center() - screen()->rect().center();
     QVERIFY(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1);
     QCOMPARE(lstFiles()->selectionMode(), QAbstractItemView::SingleSelection);
-    for (const char *hidden : {"lblMemory", "lblFile"})
-        QVERIFY(!screen()->findChild<QLabel *>(QString::fromLatin1(hidden))->isVisible());
     QVERIFY(screen()->findChild<QLabel *>(u"lblCreati"_s)->isVisible());
 }
 
@@ -203,8 +201,8 @@ void TestApriArchivio::showingRebuildsAndResets()
     QCOMPARE(entries(), (QStringList{u"Due.dia"_s, u"Uno.dia"_s}));
     QCOMPARE(label("lblCreati"), u"Sono stati creati 2 diari."_s);
     QVERIFY(lstFiles()->selectedItems().isEmpty());
-    QCOMPARE(label("lblMemory"), u"avvio"_s);
-    QCOMPARE(label("lblFile"), QString());
+    QVERIFY(!screen()->OpensEditorOnClose());
+    QCOMPARE(screen()->ChosenArchivePath(), QString());
 }
 
 void TestApriArchivio::warningsWithoutSelection_data()
@@ -238,7 +236,7 @@ void TestApriArchivio::warningsWithoutSelection()
     QCOMPARE(entries(), files);
     for (const QString &name : files)
         QVERIFY(QFileInfo::exists(m_seams->folder.file(name)));
-    QCOMPARE(label("lblMemory"), u"avvio"_s);
+    QVERIFY(!screen()->OpensEditorOnClose());
 }
 
 void TestApriArchivio::openHandsOverToEditor_data()
@@ -267,8 +265,8 @@ void TestApriArchivio::openHandsOverToEditor()
     QVERIFY(!Screens::Avvio()->isVisible());
     QCOMPARE(editor->ArchivePath(), m_seams->folder.file(entry));
     QCOMPARE(editor->DiaryName(), diaryName);
-    QCOMPARE(label("lblFile"), m_seams->folder.file(entry));
-    QCOMPARE(label("lblMemory"), u"password"_s);
+    QCOMPARE(screen()->ChosenArchivePath(), m_seams->folder.file(entry));
+    QVERIFY(screen()->OpensEditorOnClose());
 }
 
 void TestApriArchivio::deleteAnsweredNo()
@@ -326,8 +324,8 @@ void TestApriArchivio::deleteRemovesListedFile()
     QCOMPARE(entries(), left);
     QCOMPARE(label("lblCreati"), u"Sono stati creati %1 diari."_s.arg(left.size()));
     QVERIFY(lstFiles()->selectedItems().isEmpty());
-    QCOMPARE(label("lblMemory"), u"avvio"_s);
-    QCOMPARE(label("lblFile"), QString());
+    QVERIFY(!screen()->OpensEditorOnClose());
+    QCOMPARE(screen()->ChosenArchivePath(), QString());
     QVERIFY(screen()->isVisible());
     QVERIFY(!Screens::Avvio()->isVisible());
 }

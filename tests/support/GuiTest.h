@@ -7,7 +7,7 @@
 #include "Fixtures.h"
 
 #include "app/Application.h"
-#include "app/OpenURL.h"
+#include "platform/OpenURL.h"
 #include "platform/Clock.h"
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
@@ -84,6 +84,7 @@ public:
     {                                                                                                                  \
         OmbrivoApplication app(argc, argv);                                                                            \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        app.prepare();                                                                                                 \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \

@@ -1,4 +1,4 @@
-#include "platform/Shape.h"
+#include "widgets/Shape.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,10 +23,23 @@ void Shape::setBorder(const QColor &c)
     update();
 }
 
+void Shape::setBorderEnd(const QColor &c)
+{
+    m_borderEnd = c;
+    update();
+}
+
+void Shape::setBorderWidth(int width)
+{
+    m_borderWidth = std::max(1, width);
+    update();
+}
+
 void Shape::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal inset = m_borderWidth / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     if (m_gradientEnd.isValid()) {
         QLinearGradient gradient(box.topLeft(), box.bottomLeft());
         gradient.setColorAt(0, m_fill);
@@ -36,7 +49,14 @@ void Shape::paintEvent(QPaintEvent *)
         painter.fillRect(box, m_fill);
     }
     if (m_border.isValid()) {
-        painter.setPen(m_border);
+        if (m_borderEnd.isValid()) {
+            QLinearGradient shading(box.topLeft(), box.bottomLeft());
+            shading.setColorAt(0, m_border);
+            shading.setColorAt(1, m_borderEnd);
+            painter.setPen(QPen(QBrush(shading), m_borderWidth));
+        } else {
+            painter.setPen(QPen(m_border, m_borderWidth));
+        }
         painter.drawRect(box);
     }
 }

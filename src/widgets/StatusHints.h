@@ -6,7 +6,8 @@
 class QLabel;
 
 // Writes the hint of the command under the mouse into a status text. Each
-// command carries its hint as statusTip (and as accessible description);
+// command carries its hint as statusTip, set in its form, which also
+// becomes its accessible description;
 // moving over a backdrop empties the status text; every other widget leaves
 // it as it is.
 class StatusHints : public QObject
@@ -16,7 +17,7 @@ class StatusHints : public QObject
 public:
     StatusHints(QLabel *status, QObject *parent);
 
-    void addCommand(QWidget *command, const QString &hint);
+    void addCommand(QWidget *command);
     void addBackdrop(QWidget *backdrop);
 
 protected:

@@ -1,4 +1,4 @@
-#include "platform/StatusHints.h"
+#include "widgets/StatusHints.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -6,10 +6,9 @@
 
 StatusHints::StatusHints(QLabel *status, QObject *parent) : QObject(parent), m_status(status) {}
 
-void StatusHints::addCommand(QWidget *command, const QString &hint)
+void StatusHints::addCommand(QWidget *command)
 {
-    command->setStatusTip(hint);
-    command->setAccessibleDescription(hint);
+    command->setAccessibleDescription(command->statusTip());
     command->setMouseTracking(true);
     command->installEventFilter(this);
 }

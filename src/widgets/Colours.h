@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+
+// The colours the forms share: the tops of their background gradients
+// (every gradient ends in white) and the focus highlight of the edits.
+namespace Colours {
+inline const QColor HubTop{0x67, 0x92, 0xB7};
+inline const QColor WorkTop{0x42, 0x7A, 0xA8};   // create, open, editor
+inline const QColor SteelBlue{0x46, 0x82, 0xB4}; // login, change of password, information
+inline const QColor GradientEnd = Qt::white;
+
+inline const QColor FocusFill{0xFF, 0xFF, 0x00};  // yellow
+inline const QColor RestFill{0xF0, 0xF8, 0xFF};   // alice blue
+inline const QColor FieldFrame{0x87, 0xCE, 0xEB}; // sky blue
+} // namespace Colours

@@ -1,0 +1,59 @@
+#include "widgets/GradientForm.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+void GradientBackground::setContainer(QWidget *window, QWidget *container)
+{
+    m_container = container;
+    centreContainer(window);
+}
+
+void GradientBackground::paint(QWidget *window) const
+{
+    QPainter painter(window);
+    QLinearGradient gradient(0, 0, 0, window->height());
+    gradient.setColorAt(0, m_top);
+    gradient.setColorAt(1, m_bottom);
+    painter.fillRect(window->rect(), gradient);
+}
+
+void GradientBackground::centreContainer(const QWidget *window) const
+{
+    if (!m_container)
+        return;
+    const QSize size = m_container->size();
+    m_container->move((window->width() - size.width()) / 2, (window->height() - size.height()) / 2);
+}
+
+GradientForm::GradientForm(const QColor &top, const QColor &bottom, QWidget *parent)
+    : QWidget(parent), m_background(top, bottom)
+{
+}
+
+void GradientForm::paintEvent(QPaintEvent *)
+{
+    m_background.paint(this);
+}
+
+void GradientForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_background.centreContainer(this);
+}
+
+GradientDialog::GradientDialog(const QColor &top, const QColor &bottom, QWidget *parent)
+    : QDialog(parent), m_background(top, bottom)
+{
+}
+
+void GradientDialog::paintEvent(QPaintEvent *)
+{
+    m_background.paint(this);
+}
+
+void GradientDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    m_background.centreContainer(this);
+}
