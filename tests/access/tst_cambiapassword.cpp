@@ -1,5 +1,5 @@
 #include "AccessGui.h"
-#include "LockedFolder.h"
+#include "support/LockedFolder.h"
 
 #include "access/CambiaPassword.h"
 #include "access/Crypt.h"

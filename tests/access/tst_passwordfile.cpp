@@ -1,6 +1,6 @@
 #include "support/Fixtures.h"
 
-#include "LockedFolder.h"
+#include "support/LockedFolder.h"
 #include "access/Crypt.h"
 #include "access/PasswordFile.h"
 #include "platform/IniFile.h"

@@ -50,6 +50,17 @@ inline void type(QWidget *widget, const QString &text)
     }
 }
 
+// A control of a window by its object name; a missing one ends the test
+// program with its name, rather than a null pointer further on.
+template <typename T = QWidget> T *find(const QWidget *window, const char *name)
+{
+    T *widget = window->findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no control %s of type %s in %s", name, T::staticMetaObject.className(),
+               qPrintable(window->objectName()));
+    return widget;
+}
+
 // Clicks a button of a window, as a user can: it must be visible and enabled.
 inline void click(QWidget *window, const char *name)
 {
@@ -57,6 +68,33 @@ inline void click(QWidget *window, const char *name)
     QVERIFY2(button, name);
     QVERIFY2(button->isVisible() && button->isEnabled(), name);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The messages shown since the last call, as (kind, text) pairs that one
+// QCOMPARE checks against a list.
+using Message = std::pair<MessageDlg::Kind, QString>;
+inline QList<Message> messages()
+{
+    QList<Message> list;
+    for (const MessageDlg::Record &r : MessageDlg::takeRecords())
+        list.append({r.kind, r.text});
+    return list;
+}
+inline Message plainBox(const QString &text)
+{
+    return {MessageDlg::Kind::Plain, text};
+}
+inline Message warningBox(const QString &text)
+{
+    return {MessageDlg::Kind::Warning, text};
+}
+inline Message informationBox(const QString &text)
+{
+    return {MessageDlg::Kind::Information, text};
+}
+inline Message confirmationBox(const QString &text)
+{
+    return {MessageDlg::Kind::Confirmation, text};
 }
 
 // Records the order in which watched windows are shown and hidden, as
