@@ -3,14 +3,13 @@
 //
 //   bench_export [--pages=N] [--archive=PATH] [benchmark flags]
 //
-// The archive is the one of bench_scan (100,000 pages by default, at
-// /tmp/ombrivo_bench.dia), generated the same way when it is missing. The
-// export goes to a folder of its own beside it. Both sides push their file
-// to the disk, as a real export does.
+// The archive is the benchmarks' shared one (BenchArchive.h). The export
+// goes to a folder of its own beside it. Both sides push their file to the
+// disk, as a real export does.
 
+#include "BenchArchive.h"
 #include "output/ExportGrid.h"
 #include "output/ExportWriter.h"
-#include "storage/Archive.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,38 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <string>
+#include <algorithm>
 
 #include <unistd.h>
 
 namespace {
 
-QString archivePath = QStringLiteral("/tmp/ombrivo_bench.dia");
+using bench::archivePath;
 const QString exportFolder = QStringLiteral("/tmp/ombrivo_bench_export");
-int pages = 100000;
-
-// The same pages as bench_scan's, so that either program can make the file
-// the other reuses.
-void generate()
-{
-    if (QFileInfo(archivePath).size() == qint64(pages) * RecordSize)
-        return;
-    QFile f(archivePath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(archivePath));
-    TScheda record;
-    for (int i = 1; i <= pages; ++i) {
-        SetFieldText(record, Field::Autore, QStringLiteral("Autore %1").arg(i % 97));
-        SetFieldText(record, Field::Titolo, QStringLiteral("Titolo della pagina numero %1").arg(i));
-        SetFieldText(record, Field::Data, QStringLiteral("%1/03/2024").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
-        SetFieldText(record, Field::Luogo, QStringLiteral("Luogo %1").arg(i % 13));
-        SetFieldText(record, Field::Testo, QString(1000 + i % 3000, u'x'));
-        SetFieldText(record, Field::Note, QStringLiteral("Nota %1").arg(i));
-        SetCompleted(record, i % 2);
-        f.write(record.bytes.data(), RecordSize);
-    }
-}
 
 QString exportPath()
 {
@@ -128,7 +103,7 @@ void BM_FillGridAndExport(benchmark::State &state)
         grid.fill(archivePath);
         ExportToFile(exportPath(), grid);
     }
-    state.counters["rows"] = pages;
+    state.counters["rows"] = bench::pages;
 }
 
 } // namespace
@@ -141,13 +116,8 @@ BENCHMARK(BM_FillGridAndExport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--pages=", 8) == 0)
-            pages = std::stoi(argv[i] + 8);
-        else if (std::strncmp(argv[i], "--archive=", 10) == 0)
-            archivePath = QString::fromLocal8Bit(argv[i] + 10);
-    }
-    generate();
+    bench::parseArchiveArguments(argc, argv);
+    bench::generateArchive();
     QDir().mkpath(exportFolder);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

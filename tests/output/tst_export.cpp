@@ -1,7 +1,7 @@
 #include "support/FailDevice.h"
 #include "support/Fixtures.h"
 
-#include "access/LockedFolder.h"
+#include "support/LockedFolder.h"
 #include "output/ExportGrid.h"
 #include "output/ExportWriter.h"
 #include "platform/IoError.h"
