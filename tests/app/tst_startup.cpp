@@ -7,7 +7,13 @@
 #include "app/Screens.h"
 #include "storage/CreaArchivio.h"
 
+#include "editor/Diario.h"
+#include "storage/ApriArchivio.h"
+#include "widgets/Shape.h"
+
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 
@@ -59,6 +65,9 @@ private slots:
         MessageDlg::takeRecords();
         m_seams.reset();
     }
+
+    void labelsHeardAsShown();
+    void focusFramesShadeToWhite();
 
     void onlyLoginVisibleAtLaunch();
     void correctPasswordHandsOverToHub();
@@ -131,4 +140,43 @@ void TestStartup::changeOfPasswordReturnsToLogin()
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestStartup)
+// What a label shows is what a screen reader hears: no accessible name
+// hides a label's text, on any screen.
+void TestStartup::labelsHeardAsShown()
+{
+    const QList<QWidget *> screens = {Screens::Password(),     Screens::Avvio(),         Screens::CambiaPassword(),
+                                      Screens::CreaArchivio(), Screens::ApriArchivio(), Screens::Diario()};
+    for (QWidget *screen : screens) {
+        for (QLabel *label : screen->findChildren<QLabel *>()) {
+            label->setText(label->text().isEmpty() ? u"12"_s : label->text());
+            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(label);
+            QVERIFY(heard);
+            const QString name = heard->text(QAccessible::Name);
+            QVERIFY2(name.contains(label->text()),
+                     qPrintable(screen->objectName() + u'.' + label->objectName() + u": " + name));
+        }
+    }
+}
+
+// The focus frames are yellow with an outline that shades to white.
+void TestStartup::focusFramesShadeToWhite()
+{
+    const QList<QWidget *> screens = {Screens::Password(), Screens::CambiaPassword()};
+    int frames = 0;
+    for (QWidget *screen : screens) {
+        for (Shape *frame : screen->findChildren<Shape *>()) {
+            if (!frame->objectName().startsWith(u"eff"))
+                continue;
+            ++frames;
+            const QImage image = frame->grab().toImage();
+            const int x = image.width() / 2;
+            QCOMPARE(QColor(image.pixel(x, image.height() / 2)), QColor(255, 255, 0));
+            QCOMPARE(QColor(image.pixel(x, 0)).blue(), 0); // the top of the outline is yellow
+            QVERIFY2(QColor(image.pixel(x, image.height() - 1)).blue() > 200, // its foot nearly white
+                     qPrintable(frame->objectName()));
+        }
+    }
+    QCOMPARE(frames, 4);
+}
+
 #include "tst_startup.moc"

@@ -1,5 +1,9 @@
 #include "EditorFixture.h"
 
+#include "access/PasswordFile.h"
+
+#include <QAccessible>
+
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -12,6 +16,7 @@ class TestDiario : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { SetPasswordHashLimits(MinimumHashLimits()); }
     void init() { f = std::make_unique<EditorFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -30,6 +35,9 @@ private slots:
     void defaultsUnwritableStillReturnsToHub();
     void previewAndPrintRefusedWhileHidden();
     void inputLimits();
+    void pageNumberHeardByScreenReaders();
+    void hidingKeepsTheFocus();
+    void anotherDiaryStartsFromANewPage();
 
 private:
     std::unique_ptr<EditorFixture> f;
@@ -352,6 +360,62 @@ void TestDiario::inputLimits()
                                                    {"txtLuogo", 50},  {"txtDestinatario", 120}, {"txtNote", 250}};
     for (const auto &[name, limit] : limits)
         QCOMPARE(f->edit(name)->maxLength(), limit);
+}
+
+// A screen reader hears the page number itself, described as such.
+void TestDiario::pageNumberHeardByScreenReaders()
+{
+    f->open(threePages());
+    f->click("cmdUltimo");
+    QLabel *position = f->find<QLabel>("lblPosizione");
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(position);
+    QVERIFY(heard);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("3"));
+    QCOMPARE(heard->text(QAccessible::Description), QStringLiteral("Numero di pagina"));
+}
+
+// NASCONDI TESTO leaves the focus where it was; when the hidden text had
+// it, no other field takes it.
+void TestDiario::hidingKeepsTheFocus()
+{
+    WriteStoredPassword(QStringLiteral("segreta"));
+    f->open(threePages());
+    QLineEdit *password = f->edit("txtPassword");
+    password->setFocus();
+    password->insert(QStringLiteral("segreta"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QVERIFY(!f->editor()->ReservedTextHidden());
+    QCOMPARE(QApplication::focusWidget(), f->find<QWidget>("txtTesto"));
+    f->click("btnNascondi");
+    QVERIFY(f->editor()->ReservedTextHidden());
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(!qobject_cast<QLineEdit *>(focus));
+
+    f->click("btnNascondi"); // hidden already: nothing moves
+    f->edit("txtAutore")->setFocus();
+    f->click("btnNascondi");
+    QCOMPARE(QApplication::focusWidget(), f->edit("txtAutore"));
+}
+
+// Showing the editor for another diary starts from a new page: nothing of
+// the page shown before survives, and a save appends to the new diary.
+void TestDiario::anotherDiaryStartsFromANewPage()
+{
+    f->open(threePages());
+    f->click("cmdAvanti");
+    f->click("cmdAvanti");
+    QCOMPARE(f->label("lblPosizione"), QStringLiteral("2"));
+    f->editor()->hide();
+    const QString other = f->open(numberedPage(7), QStringLiteral("Altro"));
+    QCOMPARE(f->label("lblPosizione"), QString());
+    QCOMPARE(f->text("txtTitolo"), QString());
+    QCOMPARE(f->text("txtNote"), QString());
+    f->edit("txtAutore")->setText(QStringLiteral("Bea"));
+    f->edit("txtTitolo")->setText(QStringLiteral("Nuova"));
+    f->click("cmdSalva");
+    QCOMPARE(readFile(other).size(), 2 * PageSize);
+    QCOMPARE(readFile(other).left(PageSize), numberedPage(7));
+    QCOMPARE(readFile(f->seams.folder.file(QStringLiteral("Viaggi.dia"))), threePages());
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestDiario)

@@ -58,6 +58,9 @@ private slots:
     void deleteRefusedByFileSystem();
     void closeReturnsToHub_data();
     void closeReturnsToHub();
+    void restoreKeepsListAndSelection();
+    void deleteTakesTheNameBeforeAsking();
+    void noEntryLooksChosenOnShow();
 
 private:
     TfrmApriArchivio *screen() const { return Screens::ApriArchivio(); }
@@ -420,6 +423,54 @@ void TestApriArchivio::closeReturnsToHub()
     QVERIFY(MessageDlg::takeRecords().isEmpty());
     QCOMPARE(QFileInfo::exists(m_seams->folder.file(u"Uno.dia"_s)), !afterDeletion);
     QVERIFY(QFileInfo::exists(m_seams->folder.file(u"Due.dia"_s)));
+}
+
+// A restore from minimised is no new showing: the list and its selection
+// stay.
+void TestApriArchivio::restoreKeepsListAndSelection()
+{
+    addFiles({u"Uno.dia"_s, u"Due.dia"_s});
+    openFromHub();
+    select(u"Uno.dia"_s);
+    addFiles({u"Tre.dia"_s});
+    QVERIFY(minimiseAndRestore(screen()) > 0);
+    QCOMPARE(entries(), (QStringList{u"Due.dia"_s, u"Uno.dia"_s}));
+    QCOMPARE(lstFiles()->selectedItems().value(0)->text(), u"Uno.dia"_s);
+}
+
+// The list may be rebuilt while the question is on screen (its entries
+// freed): the diary that was chosen is the one deleted, and only it.
+void TestApriArchivio::deleteTakesTheNameBeforeAsking()
+{
+    addFiles({u"Uno.dia"_s, u"Due.dia"_s});
+    openFromHub();
+    select(u"Uno.dia"_s);
+    MessageDlg::setOnShow([this](const MessageDlg::Record &record) {
+        if (record.kind == MessageDlg::Kind::Confirmation) {
+            lstFiles()->clear();
+            lstFiles()->addItems({u"Due.dia"_s, u"Zeta.dia"_s});
+            lstFiles()->setCurrentRow(0);
+        }
+    });
+    click(screen(), "btnElimina");
+    QVERIFY(!QFileInfo::exists(m_seams->folder.file(u"Uno.dia"_s)));
+    QVERIFY(QFileInfo::exists(m_seams->folder.file(u"Due.dia"_s)));
+    QCOMPARE(messages(), (QList<Message>{confirmationBox(DeleteConfirmation), informationBox(DeletedInformation)}));
+    QCOMPARE(entries(), QStringList{u"Due.dia"_s});
+}
+
+// Taking the focus makes no entry current: none looks chosen while none is,
+// and the first arrow key chooses the first entry.
+void TestApriArchivio::noEntryLooksChosenOnShow()
+{
+    addFiles({u"Uno.dia"_s, u"Due.dia"_s});
+    openFromHub();
+    lstFiles()->setFocus(Qt::TabFocusReason);
+    QVERIFY(lstFiles()->hasFocus());
+    QVERIFY(!lstFiles()->currentIndex().isValid());
+    QVERIFY(lstFiles()->selectedItems().isEmpty());
+    QTest::keyClick(lstFiles(), Qt::Key_Down);
+    QCOMPARE(lstFiles()->selectedItems().value(0)->text(), u"Due.dia"_s);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestApriArchivio)

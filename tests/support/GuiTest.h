@@ -113,6 +113,30 @@ public:
     }
 };
 
+// Minimises a window and restores it through the platform, as a user does
+// from the task bar; returns how many spontaneous show events it received.
+inline int minimiseAndRestore(QWidget *window)
+{
+    struct Counter : QObject
+    {
+        int spontaneousShows = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && event->spontaneous())
+                ++spontaneousShows;
+            return false;
+        }
+    } counter;
+    window->installEventFilter(&counter);
+    const Qt::WindowStates before = window->windowState();
+    window->setWindowState(before | Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    window->setWindowState(before & ~Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    window->removeEventFilter(&counter);
+    return counter.spontaneousShows;
+}
+
 } // namespace fixtures
 
 // Like QTEST_MAIN, with the program's own application object, so that the
