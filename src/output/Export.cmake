@@ -3,3 +3,6 @@ target_sources(ombrivo_core PRIVATE
   ExportGrid.cpp ExportGrid.h
   ExportWriter.cpp ExportWriter.h
 )
+target_sources(ombrivo_ui PRIVATE
+  ExpDiario.cpp ExpDiario.h ExpDiario.ui
+)

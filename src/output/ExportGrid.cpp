@@ -94,12 +94,12 @@ void ExportGridModel::fill(const QString &archivePath)
     m_bytes.clear();
     m_rows.clear();
     m_edits.clear();
-    // Room for the short texts of a typical page up front, so that a large
-    // diary is not copied over and over as it grows.
-    const qint64 pages = std::min<qint64>(QFileInfo(Trim(archivePath)).size() / RecordSize, MaxPages);
-    m_rows.reserve(size_t(pages));
-    m_bytes.reserve(pages * 96);
     try {
+        // Room for the short texts of a typical page up front, so that a
+        // large diary is not copied over and over as it grows.
+        const qint64 pages = std::min<qint64>(QFileInfo(Trim(archivePath)).size() / RecordSize, MaxPages);
+        m_rows.reserve(size_t(pages));
+        m_bytes.reserve(pages * 96);
         ScanArchive(archivePath, [this](int, RecordView record) {
             if (m_bytes.size() > std::numeric_limits<std::uint32_t>::max() - RecordSize)
                 return false;

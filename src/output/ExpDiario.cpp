@@ -1,0 +1,113 @@
+#include "output/ExpDiario.h"
+
+#include "output/ExportGrid.h"
+#include "output/ExportWriter.h"
+#include "platform/MessageDlg.h"
+#include "platform/OpenURL.h"
+#include "ui_ExpDiario.h"
+#include "widgets/FormBehaviours.h"
+#include "widgets/StatusHints.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QShowEvent>
+
+namespace {
+
+const QColor Background{0xEE, 0xED, 0xED};
+
+// Exporting a large diary takes a moment; the pointer says so.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+TfrmExpDiario::TfrmExpDiario(const QString &archivePath, QWidget *parent)
+    : GradientDialog(Background, Background, parent), ui(std::make_unique<Ui::TfrmExpDiario>()),
+      m_grid(new ExportGridModel(this)), m_archivePath(archivePath)
+{
+    ui->setupUi(this);
+    SetUpFixedWindow(this, 862, 560);
+    setContainer(ui->panContainer);
+
+    QTableView *view = ui->grdRecords;
+    view->setModel(m_grid);
+    view->verticalHeader()->hide();
+    // One fixed height for every row keeps a grid of many thousands of
+    // pages as quick as a short one.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(21);
+    for (int column = 0; column < ExportGridModel::ColumnCount; ++column)
+        view->setColumnWidth(column, ExportGridModel::columnInfo(column).width);
+
+    auto *hints = new StatusHints(ui->panInfo, this);
+    for (QWidget *command : {static_cast<QWidget *>(ui->cmdEsporta), static_cast<QWidget *>(ui->cmdGuida),
+                             static_cast<QWidget *>(ui->cmdEsci)})
+        hints->addCommand(command);
+    for (QWidget *backdrop :
+         {static_cast<QWidget *>(this), ui->panContainer, static_cast<QWidget *>(view), view->viewport(),
+          static_cast<QWidget *>(ui->shpInfo), static_cast<QWidget *>(ui->shpSfondo)})
+        hints->addBackdrop(backdrop);
+
+    connect(ui->cmdEsporta, &QAbstractButton::clicked, this, &TfrmExpDiario::cmdEsportaClick);
+    connect(ui->cmdGuida, &QAbstractButton::clicked, this, &TfrmExpDiario::helpRequested);
+    connect(ui->cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
+}
+
+TfrmExpDiario::~TfrmExpDiario() = default;
+
+void TfrmExpDiario::showEvent(QShowEvent *event)
+{
+    GradientDialog::showEvent(event);
+    if (!event->spontaneous() && !m_filled)
+        FormShow();
+}
+
+void TfrmExpDiario::FormShow()
+{
+    m_filled = true;
+    CentreWindow(this);
+    WaitCursor wait;
+    m_grid->fill(m_archivePath);
+}
+
+// A text still being typed in the grid belongs to what the user exports.
+void TfrmExpDiario::commitOpenEdit()
+{
+    QWidget *editor = QApplication::focusWidget();
+    QTableView *view = ui->grdRecords;
+    if (!editor || editor == view || editor == view->viewport() || !view->isAncestorOf(editor))
+        return;
+    emit view->itemDelegate()->commitData(editor);
+    emit view->itemDelegate()->closeEditor(editor);
+}
+
+void TfrmExpDiario::cmdEsportaClick()
+{
+    commitOpenEdit();
+    if (!MessageDlg::confirm(QStringLiteral("L'esportazione dei dati in Excel può richiedere diversi minuti a seconda "
+                                            "del numero di schede presenti in archivio.\r\n\r\nSi vuole esportare "
+                                            "i dati adesso?"),
+                             this))
+        return;
+    const QString path = ExportFilePath();
+    try {
+        WaitCursor wait;
+        ExportToFile(path, *m_grid);
+    } catch (const std::exception &) {
+        MessageDlg::plain(QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi "
+                                         "che il file di Excel non sia già aperto."),
+                          this);
+        return;
+    }
+    if (MessageDlg::confirm(QStringLiteral("Le schede in archivio sono state esportate con successo.\r\n\r\nSi vuole "
+                                           "aprire il file di Excel?"),
+                            this))
+        TMisc::Open(u'"' + path + u'"');
+}

@@ -1,0 +1,309 @@
+#include "support/GuiTest.h"
+#include "support/LockedFolder.h"
+
+#include "output/ExpDiario.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+
+using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString FirstQuestion = u"L'esportazione dei dati in Excel può richiedere diversi minuti a seconda del numero di "
+                              u"schede presenti in archivio.\r\n\r\nSi vuole esportare i dati adesso?"_s;
+const QString SecondQuestion =
+    u"Le schede in archivio sono state esportate con successo.\r\n\r\nSi vuole aprire il file di Excel?"_s;
+const QString Failure =
+    u"Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto."_s;
+
+QByteArray threePages()
+{
+    return page({"Mario", "Citt\xE0", "05/03/2024", "Bologna", "SEGRETO uno", "Anna", "x<y", "S\xEC"}) +
+           numberedPage(2) + numberedPage(3);
+}
+
+QByteArray cell(const QByteArray &text)
+{
+    return "<td style=\"text-align: left;\">" + text + "</td>";
+}
+
+} // namespace
+
+class TestExpDiario : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowAndGrid();
+    void gridOfUnreadableArchiveIsSilent();
+    void statusHints_data();
+    void statusHints();
+    void firstNoLeavesEarlierExport();
+    void secondNoLeavesFileUnopened();
+    void yesOpensQuotedPath();
+    void gridEditExportedArchiveUnchanged();
+    void readOnlyColumnsRefuseTyping();
+    void failingExport_data();
+    void failingExport();
+    void guidaAndEsci();
+
+private:
+    // Opens the window as the editor does, over a diary of the given bytes,
+    // and leaves it open for the test.
+    void open(const QByteArray &archive);
+    QTableView *grid() const { return find<QTableView>(m_window.get(), "grdRecords"); }
+    QString xls() const { return m_seams->folder.file(u"Diario.xls"_s); }
+
+    std::unique_ptr<GuiSeams> m_seams;
+    std::unique_ptr<TfrmExpDiario> m_window;
+    QString m_archive;
+};
+
+void TestExpDiario::init()
+{
+    m_seams = std::make_unique<GuiSeams>();
+    m_archive = m_seams->folder.file(u"Diario di prova.dia"_s);
+}
+
+void TestExpDiario::cleanup()
+{
+    m_window.reset();
+    messages();
+    TMisc::takeRecordedForTesting();
+    m_seams.reset();
+}
+
+void TestExpDiario::open(const QByteArray &archive)
+{
+    writeFile(m_archive, archive);
+    m_window = std::make_unique<TfrmExpDiario>(m_archive);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestExpDiario::windowAndGrid()
+{
+    writeFile(m_archive, threePages());
+    TfrmExpDiario window(u"  "_s + m_archive + u" "_s); // the editor's path, untrimmed
+    int rows = -1;
+    QStringList cells;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        auto *view = find<QTableView>(&dialog, "grdRecords");
+        rows = view->model()->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                cells << view->model()->index(r, c).data().toString();
+        }
+    });
+    ModalDialog::open(window);
+
+    QCOMPARE(window.windowTitle(), u" Esporta diario in Microsoft Excel"_s);
+    QCOMPARE(window.size(), QSize(862, 560));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QCOMPARE(find<QLabel>(&window, "panInfo")->text(), u"Esportazione archivio in Microsoft Excel."_s);
+    QCOMPARE(rows, 3);
+    QCOMPARE(cells.mid(0, 8), (QStringList{u"1"_s, u"Mario"_s, u"Città"_s, u"05/03/2024"_s, u"Bologna"_s, u"Anna"_s,
+                                           u"x<y"_s, u"Sì"_s}));
+    QCOMPARE(cells.mid(16, 2), (QStringList{u"3"_s, u"Autore 3"_s}));
+    QVERIFY(!cells.join(u'|').contains(u"SEGRETO"_s));
+
+    auto *view = find<QTableView>(&window, "grdRecords");
+    const QStringList headers = {u"N."_s,    u"Autore"_s,       u"Titolo pagina"_s, u"Data"_s,
+                                 u"Luogo"_s, u"Destinatario"_s, u"Note"_s,          u"Completato"_s};
+    const int widths[] = {60, 200, 300, 120, 200, 250, 350, 120};
+    for (int c = 0; c < 8; ++c) {
+        QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
+        QCOMPARE(view->columnWidth(c), widths[c]);
+    }
+    QCOMPARE(view->verticalHeader()->defaultSectionSize(), 21);
+    QCOMPARE(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QVERIFY(view->alternatingRowColors());
+}
+
+void TestExpDiario::gridOfUnreadableArchiveIsSilent()
+{
+    QVERIFY(QDir(m_seams->folder.path()).mkdir(u"Cartella.dia"_s));
+    TfrmExpDiario window(m_seams->folder.file(u"Cartella.dia"_s));
+    ModalDialog::open(window);
+    QCOMPARE(find<QTableView>(&window, "grdRecords")->model()->rowCount(), 0);
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestExpDiario::statusHints_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("cmdEsporta") << u"cmdEsporta"_s << u"Esporta l'archivio in formato Microsoft Excel."_s;
+    QTest::newRow("cmdGuida") << u"cmdGuida"_s << u"Visualizza la pagina della guida sensibile al contesto."_s;
+    QTest::newRow("cmdEsci") << u"cmdEsci"_s << u"Esci da questo ambiente di lavoro."_s;
+}
+
+// Each command writes its hint; every backdrop empties it again, while the
+// pictures that are no command leave it alone.
+void TestExpDiario::statusHints()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, hint);
+    open(threePages());
+    auto *panInfo = find<QLabel>(m_window.get(), "panInfo");
+    auto over = [this](QWidget *w) {
+        const QPoint at(2, 2);
+        QMouseEvent event(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    };
+    QWidget *command = m_window->findChild<QWidget *>(control);
+    QVERIFY(command);
+    QCOMPARE(command->accessibleDescription(), hint);
+    const char *backdrops[] = {"shpSfondo", "shpInfo", "panContainer", "grdRecords"};
+    for (const char *backdrop : backdrops) {
+        over(command);
+        QCOMPARE(panInfo->text(), hint);
+        over(find(m_window.get(), "icoHand"));
+        QCOMPARE(panInfo->text(), hint);
+        over(backdrop == QByteArrayView("grdRecords") ? grid()->viewport() : find(m_window.get(), backdrop));
+        QVERIFY2(panInfo->text().isEmpty(), backdrop);
+    }
+    over(command);
+    over(m_window.get());
+    QVERIFY(panInfo->text().isEmpty());
+}
+
+void TestExpDiario::firstNoLeavesEarlierExport()
+{
+    writeFile(xls(), "esportazione precedente");
+    open(threePages());
+    MessageDlg::queueAnswer(MessageDlg::Answer::No);
+    click(m_window.get(), "cmdEsporta");
+    QCOMPARE(messages(), QList<Message>{confirmationBox(FirstQuestion)});
+    QCOMPARE(readFile(xls()), QByteArray("esportazione precedente"));
+    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+}
+
+void TestExpDiario::secondNoLeavesFileUnopened()
+{
+    open(threePages());
+    MessageDlg::queueAnswer(MessageDlg::Answer::Yes);
+    MessageDlg::queueAnswer(MessageDlg::Answer::No);
+    click(m_window.get(), "cmdEsporta");
+    QCOMPARE(messages(), (QList<Message>{confirmationBox(FirstQuestion), confirmationBox(SecondQuestion)}));
+    const QByteArray written = readFile(xls());
+    QVERIFY(written.startsWith("<html xmlns:o="));
+    QVERIFY(written.endsWith("</table></body></html>"));
+    QVERIFY(written.contains(QByteArray("<tr>" + cell("Mario") + cell("Citt\xE0") + cell("05/03/2024") +
+                                        cell("Bologna") + cell("Anna") + cell("x&lt;y") + cell("S\xEC") + "</tr>")));
+    QCOMPARE(written.count("<tr>"), 4);
+    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    QVERIFY(m_window->isVisible());
+}
+
+// Any answer but No opens the file; the path goes quoted, as one target.
+void TestExpDiario::yesOpensQuotedPath()
+{
+    open(threePages());
+    click(m_window.get(), "cmdEsporta");
+    QCOMPARE(messages(), (QList<Message>{confirmationBox(FirstQuestion), confirmationBox(SecondQuestion)}));
+    QCOMPARE(TMisc::takeRecordedForTesting(), QStringList{u'"' + xls() + u'"'});
+    QVERIFY(QFileInfo(xls()).isFile());
+}
+
+// The author typed into the grid, still in its editor when the export is
+// asked for, is what the file gets; the archive keeps the old author.
+void TestExpDiario::gridEditExportedArchiveUnchanged()
+{
+    open(threePages());
+    const QByteArray before = readFile(m_archive);
+    QTableView *view = grid();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 1));
+    QTest::keyClick(view, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view && view->isAncestorOf(editor));
+    QTest::keySequence(editor, QKeySequence::SelectAll);
+    type(editor, u"Lucia è qui"_s);
+    MessageDlg::queueAnswer(MessageDlg::Answer::Yes);
+    MessageDlg::queueAnswer(MessageDlg::Answer::No);
+    click(m_window.get(), "cmdEsporta");
+
+    QCOMPARE(view->model()->index(1, 1).data().toString(), u"Lucia è qui"_s);
+    const QByteArray written = readFile(xls());
+    QVERIFY(written.contains(QByteArray("<tr>" + cell("Lucia \xE8 qui") + cell("Titolo 2"))));
+    QVERIFY(!written.contains("Autore 2"));
+    QCOMPARE(readFile(m_archive), before);
+}
+
+void TestExpDiario::readOnlyColumnsRefuseTyping()
+{
+    open(threePages());
+    QTableView *view = grid();
+    view->setFocus();
+    for (const int column : {0, 3, 4, 5, 7}) {
+        const QModelIndex index = view->model()->index(0, column);
+        const QString before = index.data().toString();
+        view->setCurrentIndex(index);
+        QTest::keyClick(view, Qt::Key_F2);
+        type(QApplication::focusWidget(), u"zz"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(index.data().toString(), before);
+    }
+}
+
+void TestExpDiario::failingExport_data()
+{
+    QTest::addColumn<bool>("lockFolder");
+    QTest::newRow("export file is a folder") << false;
+    QTest::newRow("program folder locked") << true;
+}
+
+// A failure says so in the export's one message and asks nothing more; an
+// earlier export stays whole.
+void TestExpDiario::failingExport()
+{
+    QFETCH(bool, lockFolder);
+    std::unique_ptr<LockedFolder> lock;
+    if (lockFolder) {
+        writeFile(xls(), "esportazione precedente");
+        open(threePages());
+        lock = std::make_unique<LockedFolder>(m_seams->folder.path());
+        if (!lock->available())
+            QSKIP("This file system cannot lock a folder.");
+    } else {
+        QVERIFY(QDir(m_seams->folder.path()).mkdir(u"Diario.xls"_s));
+        open(threePages());
+    }
+    MessageDlg::queueAnswer(MessageDlg::Answer::Yes);
+    MessageDlg::queueAnswer(MessageDlg::Answer::Yes);
+    click(m_window.get(), "cmdEsporta");
+    QCOMPARE(messages(), (QList<Message>{confirmationBox(FirstQuestion), plainBox(Failure)}));
+    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    lock.reset();
+    if (lockFolder)
+        QCOMPARE(readFile(xls()), QByteArray("esportazione precedente"));
+    else
+        QVERIFY(QFileInfo(xls()).isDir());
+    QVERIFY(m_window->isVisible());
+}
+
+void TestExpDiario::guidaAndEsci()
+{
+    open(threePages());
+    QSignalSpy help(m_window.get(), &TfrmExpDiario::helpRequested);
+    click(m_window.get(), "cmdGuida");
+    QCOMPARE(help.count(), 1);
+    QVERIFY(m_window->isVisible());
+    click(m_window.get(), "cmdEsci");
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(messages(), QList<Message>());
+    QVERIFY(!QFileInfo::exists(xls()));
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestExpDiario)
+#include "tst_expdiario.moc"
