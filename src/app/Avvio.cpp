@@ -1,5 +1,8 @@
 #include "app/Avvio.h"
 
+#include "app/Info.h"
+#include "app/Splash.h"
+#include "platform/ModalDialog.h"
 #include "platform/OpenURL.h"
 #include "ui_Avvio.h"
 #include "widgets/Colours.h"
@@ -20,7 +23,7 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmAvvio::openRequested);
     connect(ui->imgInfo, &QAbstractButton::clicked, this, &TfrmAvvio::imgInfoClick);
     connect(ui->imgCopyright, &QAbstractButton::clicked, this, &TfrmAvvio::imgCopyrightClick);
-    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmAvvio::imgGuidaClick);
+    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmAvvio::helpRequested);
     connect(ui->imgSito, &QAbstractButton::clicked, this, &TfrmAvvio::imgSitoClick);
     connect(ui->imgEsci, &QAbstractButton::clicked, this, &TfrmAvvio::exitRequested);
 }
@@ -35,17 +38,14 @@ void TfrmAvvio::closeEvent(QCloseEvent *event)
 
 void TfrmAvvio::imgInfoClick()
 {
-    // The information window comes with its own screen.
+    TfrmInfo info(this);
+    ModalDialog::open(info);
 }
 
 void TfrmAvvio::imgCopyrightClick()
 {
-    // The credits window comes with its own screen.
-}
-
-void TfrmAvvio::imgGuidaClick()
-{
-    // The help window comes with its own screen.
+    TfrmSplash credits(this);
+    ModalDialog::open(credits);
 }
 
 void TfrmAvvio::imgSitoClick()

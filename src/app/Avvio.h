@@ -23,6 +23,7 @@ signals:
     void openRequested();
     // The exit icon or the window's close: the program ends.
     void exitRequested();
+    void helpRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -30,7 +31,6 @@ protected:
 private:
     void imgInfoClick();
     void imgCopyrightClick();
-    void imgGuidaClick();
     void imgSitoClick();
 
     std::unique_ptr<Ui::TfrmAvvio> ui;

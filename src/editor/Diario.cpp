@@ -5,7 +5,14 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
+#include "lists/Segnalati.h"
+#include "lists/TrovaPagina.h"
+#include "output/AnteprimaPagina.h"
+#include "output/ExpDiario.h"
+#include "output/StampaPagina.h"
+#include "output/StampaRiepilogo.h"
 #include "platform/MessageDlg.h"
+#include "platform/ModalDialog.h"
 #include "platform/Text.h"
 #include "ui_Diario.h"
 #include "widgets/Colours.h"
@@ -68,6 +75,10 @@ TfrmDiario::TfrmDiario(QWidget *parent)
     connect(ui->cmdIndietro, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::Previous); });
     connect(ui->cmdAvanti, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::Next); });
     connect(ui->cmdUltimo, &QAbstractButton::clicked, this, [this] { browse(BrowseCommand::Last); });
+    connect(ui->cmdTrova, &QAbstractButton::clicked, this, &TfrmDiario::cmdTrovaClick);
+    connect(ui->cmdNonPagati, &QAbstractButton::clicked, this, &TfrmDiario::cmdNonPagatiClick);
+    connect(ui->cmdExcel, &QAbstractButton::clicked, this, &TfrmDiario::cmdExcelClick);
+    connect(ui->cmdGuida, &QAbstractButton::clicked, this, &TfrmDiario::helpRequested);
     connect(ui->cmdAnteprima, &QAbstractButton::clicked, this, &TfrmDiario::cmdAnteprimaClick);
     connect(ui->cmdStampa, &QAbstractButton::clicked, this, &TfrmDiario::cmdStampaClick);
     connect(ui->cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
@@ -334,7 +345,8 @@ void TfrmDiario::cmdAnteprimaClick()
                             this);
         return;
     }
-    // The print preview comes with its own screen.
+    TfrmAnteprimaPagina preview(DiaryName(), RecordNumberText(), ShownPage(), this);
+    ModalDialog::open(preview);
 }
 
 void TfrmDiario::cmdStampaClick()
@@ -344,7 +356,45 @@ void TfrmDiario::cmdStampaClick()
             QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di eseguire la stampa."), this);
         return;
     }
-    // Printing comes with its own screen.
+    TfrmStampaPagina print(DiaryName(), RecordNumberText(), ShownPage(), this);
+    ModalDialog::open(print);
+}
+
+void TfrmDiario::cmdTrovaClick()
+{
+    TfrmTrovaPagina search(m_archivePath, this);
+    // The mark that the search was opened from here: a chosen page comes back.
+    search.setCallerMarker(QStringLiteral("diario"));
+    connect(&search, &TfrmTrovaPagina::stampaRequested, &search,
+            [&search](const QString &title, const QStringList &lines) { PrintSummary(&search, title, lines); });
+    ModalDialog::open(search);
+    RecallPages(search.RecalledPages());
+}
+
+void TfrmDiario::cmdNonPagatiClick()
+{
+    TfrmSegnalati toComplete(m_archivePath, this);
+    connect(&toComplete, &TfrmSegnalati::stampaRequested, &toComplete,
+            [&toComplete](const QString &title, const QStringList &lines) { PrintSummary(&toComplete, title, lines); });
+    ModalDialog::open(toComplete);
+    RecallPages(toComplete.RecalledPages());
+}
+
+// Every page found is shown in turn, so the last one stays; the reserved
+// text keeps its state.
+void TfrmDiario::RecallPages(const QList<std::pair<int, TScheda>> &pages)
+{
+    for (const auto &[number, record] : pages)
+        ShowPage(record, number);
+}
+
+void TfrmDiario::cmdExcelClick()
+{
+    TfrmExpDiario exportWindow(m_archivePath, this);
+    connect(&exportWindow, &TfrmExpDiario::helpRequested, this, [this, &exportWindow] {
+        emit exportHelpRequested(&exportWindow);
+    });
+    ModalDialog::open(exportWindow);
 }
 
 void TfrmDiario::setReservedTextHidden(bool hidden)

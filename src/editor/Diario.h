@@ -39,6 +39,9 @@ public:
 signals:
     // The editor closed (its defaults are written): back to the hub.
     void closed();
+    // The editor's help icon; the export window's, over that window.
+    void helpRequested();
+    void exportHelpRequested(QWidget *exportWindow);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,8 +51,12 @@ private:
     void FormShow();
     void cmdSalvaClick();
     void browse(BrowseCommand command);
+    void cmdTrovaClick();
+    void cmdNonPagatiClick();
+    void cmdExcelClick();
     void cmdAnteprimaClick();
     void cmdStampaClick();
+    void RecallPages(const QList<std::pair<int, TScheda>> &pages);
     void btnNascondiClick();
     void cmdOKClick();
     void setReservedTextHidden(bool hidden);

@@ -4,6 +4,12 @@
 #include "app/Screens.h"
 #include "editor/Diario.h"
 #include "platform/FormatSettings.h"
+#include "storage/ApriArchivio.h"
+#include "storage/CreaArchivio.h"
+#include "editor/Diario.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
 #include "widgets/Picture.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
@@ -39,7 +45,8 @@ private slots:
     void webSite();
     void endsProgram_data();
     void endsProgram();
-    void pendingDialogsDoNothing();
+    void windowsOpenOverTheHub();
+    void diaryScreensShareTheirHelp();
     void formatsApplied();
 
 private:
@@ -146,17 +153,47 @@ void TestAvvio::endsProgram()
     QVERIFY(MessageDlg::takeRecords().isEmpty());
 }
 
-void TestAvvio::pendingDialogsDoNothing()
+// Information, credits and help each open their own window, modal over the
+// hub; the hub is unchanged afterwards.
+void TestAvvio::windowsOpenOverTheHub()
 {
-    int dialogs = 0;
-    ModalDialog::setTestHook([&](QDialog &) { ++dialogs; });
+    QStringList opened;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        QVERIFY(dialog.isModal());
+        QCOMPARE(dialog.parentWidget(), hub);
+        QString what = QString::fromLatin1(dialog.metaObject()->className());
+        if (auto *title = dialog.findChild<QLabel *>(QStringLiteral("lblTitolo")))
+            what += u' ' + title->text();
+        opened << what;
+    });
     for (const char *name : {"imgInfo", "imgCopyright", "imgGuida"})
         QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
-    QCOMPARE(dialogs, 0);
+    QCOMPARE(opened, (QStringList{QStringLiteral("TfrmInfo"), QStringLiteral("TfrmSplash"),
+                                  QStringLiteral("TfrmGuida Uno sguardo a Ombrivo")}));
     QVERIFY(hub->isVisible());
     QVERIFY(!Screens::ProgramEnded());
     QVERIFY(MessageDlg::takeRecords().isEmpty());
     QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+}
+
+// The three screens about diaries share one help topic, word for word.
+void TestAvvio::diaryScreensShareTheirHelp()
+{
+    QStringList texts;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        texts << fixtures::find<QLabel>(&dialog, "lblTitolo")->text() + u'|' +
+                     fixtures::find<QPlainTextEdit>(&dialog, "txtGuida")->toPlainText();
+    });
+    fixtures::click(hub, "btnCrea");
+    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::CreaArchivio(), "imgGuida"), Qt::LeftButton);
+    Screens::CreaArchivio()->close();
+    fixtures::click(hub, "btnApri");
+    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::ApriArchivio(), "imgGuida"), Qt::LeftButton);
+    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::Diario(), "cmdGuida"), Qt::LeftButton);
+    QCOMPARE(texts.size(), 3);
+    QVERIFY(texts[0].startsWith(QStringLiteral("Gestione dei diari|L'app Creazione nuovo diario")));
+    QCOMPARE(texts[1], texts[0]);
+    QCOMPARE(texts[2], texts[0]);
 }
 
 void TestAvvio::formatsApplied()

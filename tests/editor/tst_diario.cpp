@@ -3,6 +3,8 @@
 #include "access/PasswordFile.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
+#include <QDialog>
 
 #include "platform/IniFile.h"
 
@@ -38,6 +40,8 @@ private slots:
     void pageNumberHeardByScreenReaders();
     void hidingKeepsTheFocus();
     void anotherDiaryStartsFromANewPage();
+    void pageChosenInAListComesBack_data();
+    void pageChosenInAListComesBack();
 
 private:
     std::unique_ptr<EditorFixture> f;
@@ -416,6 +420,43 @@ void TestDiario::anotherDiaryStartsFromANewPage()
     QCOMPARE(readFile(other).size(), 2 * PageSize);
     QCOMPARE(readFile(other).left(PageSize), numberedPage(7));
     QCOMPARE(readFile(f->seams.folder.file(QStringLiteral("Viaggi.dia"))), threePages());
+}
+
+// A page double-clicked in the search or in the list of pages to complete
+// comes back to the editor, which then saves over that very page.
+void TestDiario::pageChosenInAListComesBack_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("search") << QByteArray("cmdTrova") << QStringLiteral("TfrmTrovaPagina");
+    QTest::newRow("to complete") << QByteArray("cmdNonPagati") << QStringLiteral("TfrmSegnalati");
+}
+
+void TestDiario::pageChosenInAListComesBack()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, dialog);
+    const QString path = f->open(threePages()); // page 2 is completed
+    ModalDialog::setTestHook([&](QDialog &window) {
+        QCOMPARE(QString::fromLatin1(window.metaObject()->className()), dialog);
+        if (auto *search = window.findChild<QAbstractButton *>(QStringLiteral("btnCerca")))
+            QTest::mouseClick(search, Qt::LeftButton);
+        auto *list = fixtures::find<QAbstractItemView>(&window, "lstRecords");
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        QVERIFY(last.isValid());
+        QVERIFY(last.data().toString().contains(QStringLiteral("Titolo 3")));
+        list->setCurrentIndex(last);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(last).center());
+    });
+    f->click(command.constData());
+    QCOMPARE(f->label("lblPosizione"), QStringLiteral("3"));
+    QCOMPARE(f->text("txtTitolo"), QStringLiteral("Titolo 3"));
+    QVERIFY(f->editor()->ReservedTextHidden());
+    f->edit("txtNote")->setText(QStringLiteral("cambiata"));
+    f->click("cmdSalva");
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes.size(), 3 * PageSize);
+    QCOMPARE(bytes.mid(2 * PageSize + 5356, 9), QByteArray("cambiata\0", 9));
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestDiario)
