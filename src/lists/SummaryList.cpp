@@ -1,0 +1,111 @@
+#include "lists/SummaryList.h"
+
+#include "lists/ListFilter.h"
+#include "lists/SummaryListModel.h"
+#include "platform/MessageDlg.h"
+#include "widgets/FormBehaviours.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Rows as wide as the list's item width, as tall as their text.
+class FixedWidthDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(SummaryList::ItemWidth, QStyledItemDelegate::sizeHint(option, index).height());
+    }
+};
+
+} // namespace
+
+SummaryList::SummaryList(QListView *lstRecords, QLineEdit *txtTrova, QAbstractButton *btnTrova, QWidget *window)
+    : QObject(window), m_view(lstRecords), m_txtTrova(txtTrova), m_window(window), m_model(new SummaryListModel(this))
+{
+    // Every row has the height of the first: a long list is laid out at once
+    // and scrolls smoothly.
+    m_view->setUniformItemSizes(true);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new FixedWidthDelegate(m_view));
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setLayoutMode(QListView::SinglePass);
+    m_view->viewport()->installEventFilter(this);
+
+    new EnterMovesTo(txtTrova, btnTrova, this);
+    connect(btnTrova, &QAbstractButton::clicked, this, &SummaryList::btnTrovaClick);
+}
+
+void SummaryList::setLines(SummaryLines lines)
+{
+    m_model->setLines(std::move(lines));
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void SummaryList::clear()
+{
+    m_model->clear();
+}
+
+int SummaryList::count() const
+{
+    return m_model->rowCount();
+}
+
+QStringList SummaryList::Lines() const
+{
+    return m_model->Lines();
+}
+
+int SummaryList::selectedRow() const
+{
+    const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+std::optional<QString> SummaryList::selectedLine() const
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return std::nullopt;
+    return m_model->lines().at(row);
+}
+
+void SummaryList::resetFilter()
+{
+    m_remembered.clear();
+    m_txtTrova->clear();
+}
+
+void SummaryList::btnTrovaClick()
+{
+    const ListFilterStep step = StepListFilter(m_model->lines(), selectedRow(), m_txtTrova->text(), m_remembered);
+    if (step.emptyList) {
+        MessageDlg::plain(QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce."), m_window);
+        return;
+    }
+    const QModelIndex index = m_model->index(step.row);
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+    m_remembered = step.remembered;
+}
+
+bool SummaryList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Taken before the list sees it: the line the user double-clicked was
+    // selected by the first click, and the list must not act on it further.
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        emit doubleClicked();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

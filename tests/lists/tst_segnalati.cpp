@@ -1,0 +1,195 @@
+#include "ListsGui.h"
+
+#include "lists/Segnalati.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace fixtures;
+using namespace listsgui;
+
+class TestSegnalati : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listsThePagesToCompleteOnShow();
+    void eachOpeningReadsTheArchiveAfresh();
+    void nothingToComplete_data();
+    void nothingToComplete();
+    void unreadableArchive();
+    void listFilterSteps();
+    void recallIgnoresTheFlag();
+    void recallWithoutSelection();
+    void stampaHandsOverTheLines();
+    void closingEmptiesTheList();
+
+private:
+    std::unique_ptr<GuiSeams> m_seams;
+    std::unique_ptr<TfrmSegnalati> m_dialog;
+    QString m_path;
+
+    TfrmSegnalati *open(const QList<QByteArray> &pages);
+    TfrmSegnalati *reopen();
+    QLineEdit *edit(const char *name) { return find<QLineEdit>(m_dialog.get(), name); }
+};
+
+void TestSegnalati::init()
+{
+    m_seams = std::make_unique<GuiSeams>();
+    m_path = m_seams->folder.file(QStringLiteral("Viaggi.dia"));
+}
+
+void TestSegnalati::cleanup()
+{
+    m_dialog.reset();
+    m_seams.reset();
+}
+
+TfrmSegnalati *TestSegnalati::open(const QList<QByteArray> &pages)
+{
+    writeFile(m_path, archiveOf(pages));
+    return reopen();
+}
+
+TfrmSegnalati *TestSegnalati::reopen()
+{
+    m_dialog = std::make_unique<TfrmSegnalati>(m_path);
+    m_dialog->show();
+    m_dialog->activateWindow();
+    [&] { QVERIFY(QTest::qWaitForWindowActive(m_dialog.get())); }();
+    return m_dialog.get();
+}
+
+void TestSegnalati::listsThePagesToCompleteOnShow()
+{
+    const QList<QByteArray> pages = {
+        numberedPage(1, "No"), numberedPage(2, "S\xEC"), numberedPage(3, " No"),
+        numberedPage(4, "no"), numberedPage(5, ""),      numberedPage(6, "No "),
+        numberedPage(7, "NO"), numberedPage(8, "Si"),    numberedPage(9, "\tNo"),
+    };
+    TfrmSegnalati *d = open(pages);
+    QCOMPARE(d->windowTitle(), QStringLiteral(" Elenco pagine da completare"));
+    QCOMPARE(d->size(), QSize(862, 560));
+    QCOMPARE(rows(d), (QStringList{lineOf(pages[0]), lineOf(pages[2]), lineOf(pages[5]), lineOf(pages[8])}));
+    QVERIFY(edit("txtTrova")->hasFocus());
+    QCOMPARE(find<QLabel>(d, "lblRigo03")->text(),
+             QStringLiteral("Fare doppio clic su una voce in elenco per richiamare la scheda"));
+    QCOMPARE(find<QPushButton>(d, "btnTrova")->text(), QStringLiteral("Trova"));
+    QCOMPARE(find<QPushButton>(d, "btnChiudi")->text(), QStringLiteral("Chiudi"));
+    QCOMPARE(find<QPushButton>(d, "btnStampa")->text(), QStringLiteral("Stampa"));
+    QCOMPARE(listOf(d)->sizeHintForIndex(listOf(d)->model()->index(0, 0)).width(), 1600);
+    for (const char *picture : {"imgLogo", "icoIstruzioni", "imgLente"}) {
+        const QString source = find<QWidget>(d, picture)->property("source").toString();
+        QVERIFY2(QFile::exists(source), picture);
+    }
+    QCOMPARE(messages(), QList<Message>());
+}
+
+// Completing a page and saving it takes it off the next opening's list.
+void TestSegnalati::eachOpeningReadsTheArchiveAfresh()
+{
+    QList<QByteArray> pages = {numberedPage(1), numberedPage(2), numberedPage(3)};
+    TfrmSegnalati *d = open(pages);
+    QCOMPARE(rows(d).size(), 3);
+    d->close();
+    pages[1] = numberedPage(2, "S\xEC");
+    writeFile(m_path, archiveOf(pages));
+    d = reopen();
+    QCOMPARE(rows(d), (QStringList{lineOf(pages[0]), lineOf(pages[2])}));
+}
+
+void TestSegnalati::nothingToComplete_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pages");
+    QTest::newRow("empty archive") << QList<QByteArray>{};
+    QTest::newRow("every page completed") << QList<QByteArray>{numberedPage(1, "S\xEC"), numberedPage(2, "S\xEC")};
+}
+
+void TestSegnalati::nothingToComplete()
+{
+    QFETCH(QList<QByteArray>, pages);
+    TfrmSegnalati *d = open(pages);
+    QCOMPARE(rows(d), QStringList());
+    type(edit("txtTrova"), QStringLiteral("note"));
+    click(d, "btnTrova");
+    QCOMPARE(messages(), QList<Message>{plainBox(EmptyListMessage)});
+}
+
+void TestSegnalati::unreadableArchive()
+{
+    QVERIFY(QDir().mkpath(m_path)); // a folder in place of the archive
+    TfrmSegnalati *d = reopen();
+    QCOMPARE(rows(d), QStringList());
+    QCOMPARE(messages(), QList<Message>());
+    QVERIFY(d->isVisible());
+}
+
+void TestSegnalati::listFilterSteps()
+{
+    const QList<QByteArray> pages = {numberedPage(1), numberedPage(2), numberedPage(3)};
+    TfrmSegnalati *d = open(pages);
+    type(edit("txtTrova"), QStringLiteral("autore"));
+    QList<int> walked;
+    for (int press = 0; press < 4; ++press) {
+        click(d, "btnTrova");
+        walked << selectedRow(d);
+    }
+    QCOMPARE(walked, (QList<int>{0, 1, 2, 0}));
+    QTest::keyClick(edit("txtTrova"), Qt::Key_Return);
+    QVERIFY(find<QWidget>(d, "btnTrova")->hasFocus());
+    QCOMPARE(selectedRow(d), 0);
+}
+
+// The recall looks only at the line: a completed page that shares it and
+// lies later in the file is the one brought back.
+void TestSegnalati::recallIgnoresTheFlag()
+{
+    const QByteArray toComplete = page({"Anna", "Gita", "01/01/2024", "Como", "primo", {}, "n", "No"});
+    const QByteArray completed = page({"Anna", "Gita", "01/01/2024", "Lecco", "secondo", {}, "n", "S\xEC"});
+    TfrmSegnalati *d = open({numberedPage(1, "S\xEC"), toComplete, completed});
+    QCOMPARE(rows(d), QStringList{lineOf(toComplete)});
+    clickRow(d, 0);
+    doubleClickRow(d, 0);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->FoundPages(), (QList<int>{2, 3}));
+    QCOMPARE(d->RecalledPages().last().first, 3);
+    QCOMPARE(d->RecalledPages().last().second.bytes, recordOf(completed).bytes);
+}
+
+void TestSegnalati::recallWithoutSelection()
+{
+    TfrmSegnalati *d = open({numberedPage(1)});
+    doubleClickBelowLines(d);
+    QVERIFY(!d->isVisible());
+    QVERIFY(d->RecalledPages().isEmpty());
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestSegnalati::stampaHandsOverTheLines()
+{
+    const QList<QByteArray> pages = {numberedPage(1), numberedPage(2, "S\xEC"), numberedPage(3)};
+    TfrmSegnalati *d = open(pages);
+    QSignalSpy printed(d, &TfrmSegnalati::stampaRequested);
+    click(d, "btnStampa");
+    QCOMPARE(printed.count(), 1);
+    QCOMPARE(printed.first().at(0).toString(), QStringLiteral("Elenco pagine da completare"));
+    QCOMPARE(printed.first().at(1).toStringList(), (QStringList{lineOf(pages[0]), lineOf(pages[2])}));
+}
+
+void TestSegnalati::closingEmptiesTheList()
+{
+    TfrmSegnalati *d = open({numberedPage(1)});
+    QCOMPARE(d->Lines().size(), 1);
+    click(d, "btnChiudi");
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->Lines(), QStringList());
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestSegnalati)
+#include "tst_segnalati.moc"

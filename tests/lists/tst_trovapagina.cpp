@@ -1,0 +1,412 @@
+#include "ListsGui.h"
+
+#include "lists/TrovaPagina.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <unistd.h>
+
+using namespace fixtures;
+using namespace listsgui;
+
+namespace {
+
+const QString AccessMessage = QStringLiteral(
+    "Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\rAccertarsi di possedere i privilegi di "
+    "scrittura nella cartella di installazione del programma.");
+
+const char *const Filters[] = {"txtAutore", "txtTitolo", "txtData", "txtLuogo", "txtDestinatario", "txtNote"};
+const char *const Frames[] = {"effAutore", "effTitolo", "effData", "effLuogo", "effDestinatario", "effNote"};
+
+} // namespace
+
+class TestTrovaPagina : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnTheFilters();
+    void enterMovesRoundTheFiltersWithTheirFrames();
+    void searchListsMatchingPages();
+    void everyPageWithNoFilter();
+    void emptyArchive();
+    void waitLabelOnMouseDown();
+    void unreadableArchive();
+    void readOnlyArchive();
+    void listRowsLook();
+    void listFilterSteps();
+    void listFilterOnEmptyList();
+    void enterInListFilterMovesToTrova();
+    void recallBringsBackTheLaterOfEqualPages();
+    void recallThroughTheModalOpening();
+    void recallNeedsTheEditorsMark();
+    void recallOfALineNoLongerInTheArchive();
+    void recallWithoutSelection();
+    void recallOfUnreadableArchive();
+    void stampaHandsOverTheLines();
+    void closingEmptiesTheList();
+
+private:
+    std::unique_ptr<GuiSeams> m_seams;
+    std::unique_ptr<TfrmTrovaPagina> m_dialog;
+    QString m_path;
+
+    TfrmTrovaPagina *open(const QList<QByteArray> &pages);
+    void search(const QList<std::pair<const char *, QString>> &typed);
+    QLineEdit *edit(const char *name) { return find<QLineEdit>(m_dialog.get(), name); }
+    QWidget *widget(const char *name) { return find<QWidget>(m_dialog.get(), name); }
+};
+
+void TestTrovaPagina::init()
+{
+    m_seams = std::make_unique<GuiSeams>();
+    m_path = m_seams->folder.file(QStringLiteral("Viaggi.dia"));
+}
+
+void TestTrovaPagina::cleanup()
+{
+    m_dialog.reset();
+    m_seams.reset();
+}
+
+TfrmTrovaPagina *TestTrovaPagina::open(const QList<QByteArray> &pages)
+{
+    writeFile(m_path, archiveOf(pages));
+    m_dialog = std::make_unique<TfrmTrovaPagina>(m_path);
+    m_dialog->setCallerMarker(QStringLiteral("diario"));
+    m_dialog->show();
+    m_dialog->activateWindow();
+    [&] { QVERIFY(QTest::qWaitForWindowActive(m_dialog.get())); }();
+    return m_dialog.get();
+}
+
+void TestTrovaPagina::search(const QList<std::pair<const char *, QString>> &typed)
+{
+    for (const auto &[name, text] : typed)
+        type(edit(name), text);
+    click(m_dialog.get(), "btnCerca");
+}
+
+void TestTrovaPagina::opensOnTheFilters()
+{
+    TfrmTrovaPagina *d = open(searchPages());
+    QCOMPARE(d->windowTitle(), QStringLiteral(" Trova pagine in diario"));
+    QCOMPARE(d->size(), QSize(862, 560));
+    QCOMPARE(d->minimumSize(), d->maximumSize());
+    QVERIFY(widget("panAvvio")->isVisible());
+    QVERIFY(!widget("panContainer")->isVisible());
+    QVERIFY(edit("txtAutore")->hasFocus());
+    QVERIFY(!widget("lblAttendere")->isVisible());
+    for (const char *name : Filters) {
+        QCOMPARE(edit(name)->text(), QString());
+        QCOMPARE(edit(name)->size(), QSize(364, 22));
+    }
+    const std::pair<const char *, const char *> texts[] = {
+        {"lblCampo01", "Autore:"},
+        {"lblCampo03", "Titolo pagina:"},
+        {"lblCampo02", "Data:"},
+        {"lblCampo09", "Luogo:"},
+        {"lblCampo04", "Destinatario:"},
+        {"lblCampo10", "Note:"},
+        {"lblAttendere", "Ricerca schede in corso. Attendere..."},
+        {"lblRigo03", "Fare doppio clic sulla voce in elenco per richiamare la scheda"},
+        {"lblTrovate", "Il presente riepilogo contiene 0 schede"},
+    };
+    for (const auto &[name, text] : texts)
+        QCOMPARE(find<QLabel>(d, name)->text(), QString::fromUtf8(text));
+    const std::pair<const char *, const char *> buttons[] = {
+        {"btnAnnulla", "Chiudi"}, {"btnCerca", "Cerca"},   {"btnTrova", "Trova"},
+        {"btnChiudi", "Chiudi"},  {"btnStampa", "Stampa"},
+    };
+    for (const auto &[name, text] : buttons)
+        QCOMPARE(find<QPushButton>(d, name)->text(), QString::fromLatin1(text));
+    for (const char *picture : {"imgSpiega", "icoTrova02", "imgLogo", "icoIstruzioni01", "imgLente"}) {
+        const QString source = find<QWidget>(d, picture)->property("source").toString();
+        QVERIFY2(QFile::exists(source), picture);
+    }
+}
+
+void TestTrovaPagina::enterMovesRoundTheFiltersWithTheirFrames()
+{
+    open(searchPages());
+    for (int i = 0; i < 7; ++i) {
+        const int at = i % 6;
+        QVERIFY2(edit(Filters[at])->hasFocus(), Filters[at]);
+        for (int f = 0; f < 6; ++f)
+            QCOMPARE(widget(Frames[f])->isVisible(), f == at);
+        QCOMPARE(widget(Frames[at])->geometry(), edit(Filters[at])->geometry().adjusted(-4, -4, 4, 4));
+        type(edit(Filters[at]), QStringLiteral("x"));
+        QTest::keyClick(edit(Filters[at]), Qt::Key_Return);
+    }
+    // Enter never searched.
+    QVERIFY(widget("panAvvio")->isVisible());
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestTrovaPagina::searchListsMatchingPages()
+{
+    const QList<QByteArray> pages = searchPages();
+    TfrmTrovaPagina *d = open(pages);
+    search({{"txtAutore", QStringLiteral("UFFICIO")}, {"txtNote", QStringLiteral("pioggia")}});
+    QCOMPARE(rows(d), QStringList{lineOf(pages[0])});
+    QCOMPARE(find<QLabel>(d, "lblTrovate")->text(), QStringLiteral("Il presente riepilogo contiene 1 schede."));
+    QVERIFY(!widget("panAvvio")->isVisible());
+    QVERIFY(widget("panContainer")->isVisible());
+    QVERIFY(edit("txtTrova")->hasFocus());
+    QCOMPARE(edit("txtTrova")->text(), QString());
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestTrovaPagina::everyPageWithNoFilter()
+{
+    const QList<QByteArray> pages = searchPages();
+    TfrmTrovaPagina *d = open(pages);
+    // Blanks alone fill no filter.
+    search({{"txtTitolo", QStringLiteral("  ")}});
+    QStringList all;
+    for (const QByteArray &p : pages)
+        all << lineOf(p);
+    QCOMPARE(rows(d), all);
+    QCOMPARE(find<QLabel>(d, "lblTrovate")->text(), QStringLiteral("Il presente riepilogo contiene 5 schede."));
+}
+
+void TestTrovaPagina::emptyArchive()
+{
+    TfrmTrovaPagina *d = open({});
+    search({});
+    QCOMPARE(rows(d), QStringList());
+    QCOMPARE(find<QLabel>(d, "lblTrovate")->text(), QStringLiteral("Il presente riepilogo contiene 0 schede."));
+    QVERIFY(widget("panContainer")->isVisible());
+}
+
+void TestTrovaPagina::waitLabelOnMouseDown()
+{
+    open(searchPages());
+    QWidget *cerca = widget("btnCerca");
+    QTest::mousePress(cerca, Qt::LeftButton);
+    QVERIFY(widget("lblAttendere")->isVisible());
+    QVERIFY(widget("panAvvio")->isVisible()); // the search waits for the click
+    QTest::mouseRelease(cerca, Qt::LeftButton);
+    QVERIFY(widget("panContainer")->isVisible());
+}
+
+void TestTrovaPagina::unreadableArchive()
+{
+    open(searchPages());
+    QVERIFY(QFile::remove(m_path));
+    QVERIFY(QDir().mkpath(m_path)); // a folder in place of the archive
+    search({{"txtAutore", QStringLiteral("ufficio")}});
+    QCOMPARE(messages(), QList<Message>{plainBox(AccessMessage)});
+    QVERIFY(widget("panAvvio")->isVisible());
+    QVERIFY(!widget("panContainer")->isVisible());
+    QVERIFY(widget("lblAttendere")->isVisible()); // the mouse-down showed it
+    QCOMPARE(edit("txtAutore")->text(), QStringLiteral("ufficio"));
+}
+
+// The archive is opened for writing, also to read it: a read-only one is
+// refused as the message says.
+void TestTrovaPagina::readOnlyArchive()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes read-only files");
+    TfrmTrovaPagina *d = open(searchPages());
+    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner));
+    search({});
+    QCOMPARE(messages(), QList<Message>{plainBox(AccessMessage)});
+    QVERIFY(widget("panAvvio")->isVisible());
+    QCOMPARE(rows(d), QStringList());
+}
+
+void TestTrovaPagina::listRowsLook()
+{
+    QList<QByteArray> pages;
+    for (int n = 1; n <= 300; ++n)
+        pages << numberedPage(n);
+    TfrmTrovaPagina *d = open(pages);
+    search({});
+    QListView *list = listOf(d);
+    QCOMPARE(list->model()->rowCount(), 300);
+    QVERIFY(list->uniformItemSizes());
+    QCOMPARE(list->sizeHintForIndex(list->model()->index(0, 0)).width(), 1600);
+    QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+    const QModelIndex first = list->model()->index(0, 0);
+    QCOMPARE(first.data(Qt::FontRole).value<QFont>().family(), QStringLiteral("Courier New"));
+    QCOMPARE(first.data(Qt::FontRole).value<QFont>().pointSize(), 12);
+    QCOMPARE(first.data(Qt::ForegroundRole).value<QColor>().rgba(), 0xFF000000u);
+}
+
+void TestTrovaPagina::listFilterSteps()
+{
+    const QList<QByteArray> pages = searchPages();
+    TfrmTrovaPagina *d = open(pages);
+    search({});
+    QCOMPARE(selectedRow(d), -1);
+
+    // Every line holds "  Note: ": each press moves one line, round the end.
+    type(edit("txtTrova"), QStringLiteral("NOTE"));
+    QList<int> walked;
+    for (int press = 0; press < 7; ++press) {
+        click(d, "btnTrova");
+        walked << selectedRow(d);
+    }
+    QCOMPARE(walked, (QList<int>{0, 1, 2, 3, 4, 0, 1}));
+
+    // A new text starts again from the top.
+    edit("txtTrova")->clear();
+    type(edit("txtTrova"), QStringLiteral("ufficio"));
+    click(d, "btnTrova");
+    QCOMPARE(selectedRow(d), 0);
+    // Page 2's addressee holds it, but the addressee is not in the line.
+    click(d, "btnTrova");
+    QCOMPARE(selectedRow(d), 3);
+
+    // Found nowhere: the selection stays.
+    edit("txtTrova")->clear();
+    type(edit("txtTrova"), QStringLiteral("grandine"));
+    click(d, "btnTrova");
+    QCOMPARE(selectedRow(d), 3);
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestTrovaPagina::listFilterOnEmptyList()
+{
+    TfrmTrovaPagina *d = open(searchPages());
+    search({{"txtNote", QStringLiteral("grandine")}});
+    QCOMPARE(rows(d), QStringList());
+    click(d, "btnTrova");
+    QCOMPARE(messages(), QList<Message>{plainBox(EmptyListMessage)});
+}
+
+void TestTrovaPagina::enterInListFilterMovesToTrova()
+{
+    TfrmTrovaPagina *d = open(searchPages());
+    search({});
+    type(edit("txtTrova"), QStringLiteral("zeno"));
+    QTest::keyClick(edit("txtTrova"), Qt::Key_Return);
+    QVERIFY(widget("btnTrova")->hasFocus());
+    QCOMPARE(selectedRow(d), -1); // not pressed
+}
+
+void TestTrovaPagina::recallBringsBackTheLaterOfEqualPages()
+{
+    const QByteArray first = page({"Anna", "Gita", "01/01/2024", "Como", "primo", {}, "n", "No"});
+    const QByteArray second = page({"Anna", "Gita", "01/01/2024", "Lecco", "secondo", {}, "n", "S\xEC"});
+    TfrmTrovaPagina *d = open({numberedPage(1), first, numberedPage(3), second});
+    search({{"txtAutore", QStringLiteral("anna")}});
+    QCOMPARE(rows(d), (QStringList{lineOf(first), lineOf(second)}));
+    clickRow(d, 0);
+    doubleClickRow(d, 0);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(d->FoundPages(), (QList<int>{2, 4}));
+    QVERIFY(!d->RecalledPages().isEmpty());
+    QCOMPARE(d->RecalledPages().last().first, 4);
+    QCOMPARE(FieldText(d->RecalledPages().last().second, Field::Luogo), QStringLiteral("Lecco"));
+    QCOMPARE(messages(), QList<Message>());
+}
+
+// The editor's way: the dialog lives on its stack and is read after open().
+void TestTrovaPagina::recallThroughTheModalOpening()
+{
+    const QList<QByteArray> pages = searchPages();
+    writeFile(m_path, archiveOf(pages));
+    TfrmTrovaPagina dialog(m_path);
+    dialog.setCallerMarker(QStringLiteral(" diario "));
+    ModalDialog::setTestHook([&](QDialog &shown) {
+        QCOMPARE(&shown, &dialog);
+        type(find<QLineEdit>(&shown, "txtLuogo"), QStringLiteral("lecco"));
+        click(&shown, "btnCerca");
+        clickRow(&shown, 0);
+        doubleClickRow(&shown, 0);
+    });
+    QCOMPARE(ModalDialog::open(dialog), int(QDialog::Accepted));
+    QCOMPARE(numbersOf(dialog.RecalledPages()), QList<int>{4});
+    QCOMPARE(dialog.RecalledPages().first().second.bytes, recordOf(pages[3]).bytes);
+}
+
+void TestTrovaPagina::recallNeedsTheEditorsMark()
+{
+    TfrmTrovaPagina *d = open(searchPages());
+    d->setCallerMarker(QStringLiteral("altro"));
+    search({});
+    clickRow(d, 2);
+    doubleClickRow(d, 2);
+    QVERIFY(!d->isVisible());
+    QVERIFY(d->RecalledPages().isEmpty());
+}
+
+void TestTrovaPagina::recallOfALineNoLongerInTheArchive()
+{
+    QList<QByteArray> pages = searchPages();
+    TfrmTrovaPagina *d = open(pages);
+    search({});
+    pages[2] = page({"Anna", "PERCH\xC8 no", "01/03/2015", {}, {}, {}, "vento forte", "No"});
+    writeFile(m_path, archiveOf(pages));
+    clickRow(d, 2);
+    doubleClickRow(d, 2);
+    QVERIFY(!d->isVisible());
+    QVERIFY(d->FoundPages().isEmpty());
+    QVERIFY(d->RecalledPages().isEmpty());
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestTrovaPagina::recallWithoutSelection()
+{
+    TfrmTrovaPagina *d = open(searchPages());
+    search({{"txtAutore", QStringLiteral("zeno")}});
+    doubleClickBelowLines(d);
+    QVERIFY(!d->isVisible());
+    QVERIFY(d->RecalledPages().isEmpty());
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestTrovaPagina::recallOfUnreadableArchive()
+{
+    TfrmTrovaPagina *d = open(searchPages());
+    search({});
+    QVERIFY(QFile::remove(m_path));
+    QVERIFY(QDir().mkpath(m_path));
+    clickRow(d, 0);
+    doubleClickRow(d, 0);
+    QVERIFY(!d->isVisible());
+    QVERIFY(d->RecalledPages().isEmpty());
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestTrovaPagina::stampaHandsOverTheLines()
+{
+    const QList<QByteArray> pages = searchPages();
+    TfrmTrovaPagina *d = open(pages);
+    QSignalSpy printed(d, &TfrmTrovaPagina::stampaRequested);
+    search({{"txtData", QStringLiteral("/03/")}});
+    clickRow(d, 1);
+    click(d, "btnStampa");
+    QCOMPARE(printed.count(), 1);
+    QCOMPARE(printed.first().at(0).toString(), QStringLiteral("Riepilogo pagine diario"));
+    QCOMPARE(printed.first().at(1).toStringList(), (QStringList{lineOf(pages[0]), lineOf(pages[2])}));
+    QVERIFY(d->isVisible());
+}
+
+void TestTrovaPagina::closingEmptiesTheList()
+{
+    TfrmTrovaPagina *d = open(searchPages());
+    search({});
+    QCOMPARE(d->Lines().size(), 5);
+    click(d, "btnChiudi");
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Rejected));
+    QCOMPARE(d->Lines(), QStringList());
+    QVERIFY(d->RecalledPages().isEmpty());
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestTrovaPagina)
+#include "tst_trovapagina.moc"
