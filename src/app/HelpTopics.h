@@ -56,6 +56,9 @@ QString SupportMailLink(); // for the support address of the build
 QString SupportMailAddress();
 QString WebSiteAddress();
 
+// The maker's copyright notice, in the caption of the credits window.
+inline constexpr char CopyrightNotice[] = "© Gli autori di Ombrivo";
+
 // The web address without its scheme, as the credits window shows it.
 QString HostName(const QString &webAddress);
 QString WebSiteHostName();

@@ -65,7 +65,7 @@ void TestGuidePdf::isWholePdf()
     static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page[^s]"));
     QVERIFY(QString::fromLatin1(pdf).count(pageObject) >= 12);
     // The screens are in as pictures.
-    QVERIFY(pdf.count("/Subtype /Image") >= 7);
+    QVERIFY(pdf.count("/Subtype /Image") >= 10);
 }
 
 void TestGuidePdf::textReadsBack()
@@ -114,7 +114,7 @@ void TestGuidePdf::contentsPointAtTheirPages()
 
 void TestGuidePdf::screensDrawn_data()
 {
-    // The long-lived screens: each at its design size, drawn at twice it.
+    // Each screen at its design size, drawn at twice it.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     QTest::newRow("login") << QStringLiteral("accesso") << QSize(388, 405);
@@ -124,6 +124,9 @@ void TestGuidePdf::screensDrawn_data()
     QTest::newRow("open diary") << QStringLiteral("apri_diario") << QSize(1016, 713);
     QTest::newRow("editor") << QStringLiteral("diario") << QSize(1016, 713);
     QTest::newRow("editor, reserved text shown") << QStringLiteral("diario_testo") << QSize(1016, 713);
+    QTest::newRow("help") << QStringLiteral("guida") << QSize(670, 572);
+    QTest::newRow("information") << QStringLiteral("info") << QSize(473, 579);
+    QTest::newRow("credits") << QStringLiteral("crediti") << QSize(661, 467);
 }
 
 void TestGuidePdf::screensDrawn()

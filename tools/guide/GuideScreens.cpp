@@ -15,6 +15,9 @@
 #include "storage/Page.h"
 
 #include "app/Avvio.h"
+#include "app/Guida.h"
+#include "app/Info.h"
+#include "app/Splash.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -154,6 +157,14 @@ std::unique_ptr<QWidget> Diario(bool revealed)
     return editor;
 }
 
+std::unique_ptr<QWidget> Guida()
+{
+    auto guida = std::make_unique<TfrmGuida>();
+    guida->ShowTopic(HelpTopics::Topic(HelpTopic::Diari));
+    guida->show();
+    return guida;
+}
+
 struct Screen
 {
     const char *name; // the picture's name in the guide's source: "schermata:name"
@@ -170,6 +181,9 @@ const Screen AllScreens[] = {
     {"apri_diario", ApriArchivio},
     {"diario", [] { return Diario(false); }},
     {"diario_testo", [] { return Diario(true); }},
+    {"guida", Guida},
+    {"info", Plain<TfrmInfo>},
+    {"crediti", Plain<TfrmSplash>},
 };
 
 QImage Draw(QWidget &window)
