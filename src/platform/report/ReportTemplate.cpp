@@ -105,8 +105,11 @@ QRectF PageSetup::printableUnits() const
 
 QPageLayout PageSetup::deviceLayout() const
 {
-    return QPageLayout(QPageSize(paper), orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter,
-                       QMarginsF(0, 0, 0, 0));
+    QPageLayout layout(QPageSize(paper), orientation, QMarginsF(0, 0, 0, 0));
+    // The whole sheet is the paint area even on a printer whose own margins
+    // are wider, so that the origin is the sheet's corner.
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
 }
 
 ReportObject *ReportTemplate::findObject(const QString &name)

@@ -1,0 +1,147 @@
+#include "platform/Printing.h"
+
+#include "platform/ErrorReport.h"
+#include "platform/IoError.h"
+#include "platform/ModalDialog.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+Printing::PrintDialogStandIn &standIn()
+{
+    static Printing::PrintDialogStandIn function;
+    return function;
+}
+
+// The sheet format is the report's, whatever the printer was set to last.
+void setUpPrinter(QPrinter &printer, const report::PreparedReport &report)
+{
+    printer.setDocName(report.name);
+    printer.setFullPage(true);
+    printer.setPageLayout(report.page.deviceLayout());
+}
+
+bool askForPrinter(QPrinter &printer, int sheetCount, QWidget *parent)
+{
+    if (standIn())
+        return standIn()(printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, sheetCount);
+    return ModalDialog::open(dialog) == QDialog::Accepted;
+}
+
+const QString PrintFailed = QStringLiteral("Impossibile stampare: la stampante o il file scelto non è disponibile.");
+
+} // namespace
+
+namespace Printing {
+
+bool print(const report::PreparedReport &report, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, report);
+    if (!askForPrinter(printer, int(report.pages.size()), parent))
+        return false;
+    // The dialog may have chosen another printer; the sheets stay the report's.
+    setUpPrinter(printer, report);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    if (!paintOn(printer, report, keepWindowsPainted())) {
+        ReportError(IoError(PrintFailed));
+        return false;
+    }
+    return true;
+}
+
+void preview(const report::PreparedReport &report, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, report);
+    QPrintPreviewDialog dialog(&printer, parent);
+    setUpPreview(dialog, report);
+    ModalDialog::open(dialog);
+}
+
+void setUpPreview(QPrintPreviewDialog &dialog, const report::PreparedReport &report)
+{
+    setUpPrinter(*dialog.printer(), report);
+    // The preview paints its pages, and prints from its own print command,
+    // through this one connection.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [report](QPrinter *printer) {
+        if (!paintOn(*printer, report))
+            ReportError(IoError(PrintFailed));
+    });
+    dialog.setWindowFlag(Qt::WindowMaximizeButtonHint, true); // the preview may fill the screen
+
+    auto *view = dialog.findChild<QPrintPreviewWidget *>();
+    view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    view->setZoomFactor(1.0);
+    // Neither fitting command is in force at a zoom of its own.
+    for (QAction *fit : {dialog.findChild<QAction *>(QStringLiteral("fitWidthAction")),
+                         dialog.findChild<QAction *>(QStringLiteral("fitPageAction"))}) {
+        if (!fit)
+            continue;
+        QActionGroup *group = fit->actionGroup();
+        if (group)
+            group->setExclusive(false);
+        fit->setChecked(false);
+        if (group)
+            group->setExclusive(true);
+    }
+
+    // The sheets are the report's: their orientation and paper are not the
+    // preview's to change.
+    const QStringList changesSheets = {QCoreApplication::translate("QPrintPreviewDialog", "Portrait"),
+                                       QCoreApplication::translate("QPrintPreviewDialog", "Landscape"),
+                                       QCoreApplication::translate("QPrintPreviewDialog", "Page setup")};
+    for (QToolBar *toolBar : dialog.findChildren<QToolBar *>()) {
+        for (QAction *action : toolBar->actions()) {
+            if (changesSheets.contains(action->text()))
+                action->setVisible(false);
+        }
+    }
+}
+
+bool paintOn(QPrinter &printer, const report::PreparedReport &report, const report::SheetCallback &afterSheet)
+{
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    const QList<int> sheets =
+        report::SheetSequence(int(report.pages.size()), range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
+                              printer.supportsMultipleCopies() ? 1 : printer.copyCount(), printer.collateCopies(),
+                              printer.pageOrder() == QPrinter::LastPageFirst);
+    printer.setFullPage(true);
+    return report::paintSheets(printer, report, sheets, afterSheet);
+}
+
+report::SheetCallback keepWindowsPainted()
+{
+    auto sinceEvents = std::make_shared<QElapsedTimer>();
+    sinceEvents->start();
+    return [sinceEvents](int) {
+        if (sinceEvents->elapsed() < 50)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents->restart();
+    };
+}
+
+void setPrintDialogStandInForTesting(PrintDialogStandIn function)
+{
+    standIn() = std::move(function);
+}
+
+} // namespace Printing
