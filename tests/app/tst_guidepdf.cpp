@@ -52,7 +52,7 @@ private slots:
     void contentsPointAtTheirPages();
     void screensDrawn_data();
     void screensDrawn();
-    void editorDrawnInBothStates();
+    void screensDrawnInTwoStates();
 };
 
 void TestGuidePdf::isWholePdf()
@@ -65,7 +65,7 @@ void TestGuidePdf::isWholePdf()
     static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page[^s]"));
     QVERIFY(QString::fromLatin1(pdf).count(pageObject) >= 12);
     // The screens are in as pictures.
-    QVERIFY(pdf.count("/Subtype /Image") >= 10);
+    QVERIFY(pdf.count("/Subtype /Image") >= 14);
 }
 
 void TestGuidePdf::textReadsBack()
@@ -124,6 +124,10 @@ void TestGuidePdf::screensDrawn_data()
     QTest::newRow("open diary") << QStringLiteral("apri_diario") << QSize(1016, 713);
     QTest::newRow("editor") << QStringLiteral("diario") << QSize(1016, 713);
     QTest::newRow("editor, reserved text shown") << QStringLiteral("diario_testo") << QSize(1016, 713);
+    QTest::newRow("search, filters") << QStringLiteral("trova_filtri") << QSize(862, 560);
+    QTest::newRow("search, results") << QStringLiteral("trova_risultati") << QSize(862, 560);
+    QTest::newRow("pages to complete") << QStringLiteral("segnalati") << QSize(862, 560);
+    QTest::newRow("export") << QStringLiteral("esporta") << QSize(862, 560);
     QTest::newRow("help") << QStringLiteral("guida") << QSize(670, 572);
     QTest::newRow("information") << QStringLiteral("info") << QSize(473, 579);
     QTest::newRow("credits") << QStringLiteral("crediti") << QSize(661, 467);
@@ -144,12 +148,15 @@ void TestGuidePdf::screensDrawn()
     QVERIFY(colours.size() > 50);
 }
 
-void TestGuidePdf::editorDrawnInBothStates()
+// Screens drawn in two states show two different pictures.
+void TestGuidePdf::screensDrawnInTwoStates()
 {
-    const QImage hidden(PicturesFolder + QStringLiteral("/diario.png"));
-    const QImage shown(PicturesFolder + QStringLiteral("/diario_testo.png"));
-    QVERIFY(!hidden.isNull() && !shown.isNull());
-    QVERIFY(hidden != shown);
+    for (const auto &[first, second] : {std::pair{"diario", "diario_testo"}, {"trova_filtri", "trova_risultati"}}) {
+        const QImage one(PicturesFolder + u'/' + QLatin1String(first) + QStringLiteral(".png"));
+        const QImage other(PicturesFolder + u'/' + QLatin1String(second) + QStringLiteral(".png"));
+        QVERIFY(!one.isNull() && !other.isNull());
+        QVERIFY2(one != other, first);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGuidePdf)

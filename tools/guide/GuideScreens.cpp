@@ -5,6 +5,9 @@
 #include "access/Password.h"
 #include "access/PasswordFile.h"
 #include "editor/Diario.h"
+#include "lists/Segnalati.h"
+#include "lists/TrovaPagina.h"
+#include "output/ExpDiario.h"
 #include "platform/Clock.h"
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
@@ -165,6 +168,24 @@ std::unique_ptr<QWidget> Guida()
     return guida;
 }
 
+// The editor's dialogs, each opened on the sample diary.
+template <typename Dialog> std::unique_ptr<QWidget> OnDiary()
+{
+    auto dialog = std::make_unique<Dialog>(Samples::DiaryPath());
+    dialog->show();
+    return dialog;
+}
+
+std::unique_ptr<QWidget> SearchResults()
+{
+    auto search = std::make_unique<TfrmTrovaPagina>(Samples::DiaryPath());
+    search->show();
+    // Marco is the addressee of two pages of the three.
+    Find<QLineEdit>(*search, "txtDestinatario")->setText(QStringLiteral("Marco"));
+    Find<QAbstractButton>(*search, "btnCerca")->click();
+    return search;
+}
+
 struct Screen
 {
     const char *name; // the picture's name in the guide's source: "schermata:name"
@@ -181,6 +202,10 @@ const Screen AllScreens[] = {
     {"apri_diario", ApriArchivio},
     {"diario", [] { return Diario(false); }},
     {"diario_testo", [] { return Diario(true); }},
+    {"trova_filtri", OnDiary<TfrmTrovaPagina>},
+    {"trova_risultati", SearchResults},
+    {"segnalati", OnDiary<TfrmSegnalati>},
+    {"esporta", OnDiary<TfrmExpDiario>},
     {"guida", Guida},
     {"info", Plain<TfrmInfo>},
     {"crediti", Plain<TfrmSplash>},
