@@ -41,44 +41,6 @@ QByteArrayView trimmed(QByteArrayView bytes)
     return bytes.sliced(begin, end - begin);
 }
 
-// Without character references a spreadsheet program reads a '<' in a note
-// as the start of markup and drops the text that follows.
-void appendEscaped(QByteArrayView bytes, QByteArray &out)
-{
-    const char *p = bytes.data();
-    const char *end = p + bytes.size();
-    while (p < end) {
-        const char *plain = p;
-        while (p < end && *p != '&' && *p != '<' && *p != '>')
-            ++p;
-        out.append(plain, p - plain);
-        if (p == end)
-            break;
-        out.append(*p == '&' ? QByteArrayView("&amp;") : *p == '<' ? QByteArrayView("&lt;") : QByteArrayView("&gt;"));
-        ++p;
-    }
-}
-
-// A text typed in the grid may hold characters that Windows-1252 has no
-// byte for; the file names them by their code instead, so the spreadsheet
-// shows exactly what was typed.
-void appendEdited(const QString &text, QByteArray &out)
-{
-    const QString cell = Trim(text);
-    for (qsizetype i = 0; i < cell.size();) {
-        const char32_t c = cell.at(i).isHighSurrogate() && i + 1 < cell.size() && cell.at(i + 1).isLowSurrogate()
-                               ? QChar::surrogateToUcs4(cell.at(i), cell.at(i + 1))
-                               : char32_t(cell.at(i).unicode());
-        const QString one = cell.mid(i, c > 0xFFFF ? 2 : 1);
-        i += one.size();
-        const QByteArray encoded = CodePage::toCp1252(one);
-        if (CodePage::fromCp1252(encoded) == one)
-            appendEscaped(encoded, out);
-        else
-            out.append("&#" + QByteArray::number(quint32(c)) + ';');
-    }
-}
-
 } // namespace
 
 const ExportGridModel::ColumnInfo &ExportGridModel::columnInfo(int column)
@@ -180,12 +142,16 @@ bool ExportGridModel::setData(const QModelIndex &index, const QVariant &value, i
     return true;
 }
 
-void ExportGridModel::appendExportCell(int row, int column, QByteArray &out) const
+QByteArrayView ExportGridModel::storedBytes(int row, int column) const
 {
     Q_ASSERT(column > colNum && column < ColumnCount);
+    return fieldBytes(row, column);
+}
+
+const QString *ExportGridModel::editedText(int row, int column) const
+{
+    if (m_edits.isEmpty())
+        return nullptr;
     const auto edit = m_edits.constFind(editKey(row, column));
-    if (edit != m_edits.cend())
-        appendEdited(*edit, out);
-    else
-        appendEscaped(fieldBytes(row, column), out);
+    return edit != m_edits.cend() ? &*edit : nullptr;
 }

@@ -51,9 +51,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    // The cell's text as it is exported, appended to `out`: trimmed,
-    // Windows-1252, with '&', '<' and '>' written as character references.
-    void appendExportCell(int row, int column, QByteArray &out) const;
+    // What a cell of a page field holds for the export: the text typed into
+    // it in the grid, or else its stored bytes (Windows-1252, trimmed).
+    const QString *editedText(int row, int column) const; // null when not edited
+    QByteArrayView storedBytes(int row, int column) const;
 
 private:
     // The seven fields kept per page, in column order after colNum.

@@ -1,12 +1,17 @@
 #include "output/ExportWriter.h"
 
 #include "output/ExportGrid.h"
+#include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Text.h"
 
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+
+#include <cstring>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -62,32 +67,110 @@ constexpr int ExportedColumns[] = {ExportGridModel::colAutore,       ExportGridM
                                    ExportGridModel::colDestinatario, ExportGridModel::colNote,
                                    ExportGridModel::colCompletato};
 
-// Collects the pieces and hands them to the device in large writes.
+// Collects the pieces in a buffer of its own and hands them to the device
+// in large writes. A large diary has millions of pieces, so they are copied
+// straight into the buffer.
 class Output
 {
 public:
-    explicit Output(QIODevice &device) : m_device(device) { m_buffer.reserve(Chunk + 4096); }
-
-    QByteArray &buffer() { return m_buffer; }
-
-    void maybeWrite()
+    explicit Output(QIODevice &device)
+        : m_device(device), m_buffer(std::make_unique<char[]>(Size)), m_next(m_buffer.get()),
+          m_end(m_buffer.get() + Size)
     {
-        if (m_buffer.size() >= Chunk)
-            write();
     }
 
-    void write()
+    // Room for at most Size bytes at once.
+    char *room(qsizetype bytes)
     {
-        if (m_device.write(m_buffer) != m_buffer.size())
-            throw IoError(QStringLiteral("Impossibile scrivere l'esportazione: %1").arg(m_device.errorString()));
-        m_buffer.resize(0); // keeps the room for the next chunk
+        Q_ASSERT(bytes <= Size);
+        if (m_end - m_next < bytes)
+            flush();
+        return m_next;
+    }
+    void used(char *next) { m_next = next; }
+
+    void put(QByteArrayView piece)
+    {
+        if (piece.size() > Size) {
+            flush();
+            write(piece);
+            return;
+        }
+        char *at = room(piece.size());
+        std::memcpy(at, piece.data(), size_t(piece.size()));
+        used(at + piece.size());
+    }
+
+    void flush()
+    {
+        write(QByteArrayView(m_buffer.get(), m_next - m_buffer.get()));
+        m_next = m_buffer.get();
     }
 
 private:
-    static constexpr qsizetype Chunk = 1 << 16;
+    static constexpr qsizetype Size = 1 << 16;
+
+    void write(QByteArrayView bytes)
+    {
+        if (m_device.write(bytes.data(), bytes.size()) != bytes.size())
+            throw IoError(QStringLiteral("Impossibile scrivere l'esportazione: %1").arg(m_device.errorString()));
+    }
+
     QIODevice &m_device;
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    char *m_next;
+    char *m_end;
 };
+
+// Without character references a spreadsheet program reads a '<' in a note
+// as the start of markup and drops the text that follows.
+void putEscaped(QByteArrayView bytes, Output &out)
+{
+    // A stored field holds at most 251 bytes, so its longest outcome fits.
+    char *d = out.room(bytes.size() * qsizetype(sizeof "&amp;" - 1));
+    auto copy = [&d](const char *text, size_t n) {
+        std::memcpy(d, text, n);
+        d += n;
+    };
+    for (const char c : bytes) {
+        switch (c) {
+        case '&':
+            copy("&amp;", 5);
+            break;
+        case '<':
+            copy("&lt;", 4);
+            break;
+        case '>':
+            copy("&gt;", 4);
+            break;
+        default:
+            *d++ = c;
+        }
+    }
+    out.used(d);
+}
+
+// A text typed in the grid may hold characters that Windows-1252 has no
+// byte for; the file names them by their code instead, so the spreadsheet
+// shows exactly what was typed.
+QByteArray editedCell(const QString &text)
+{
+    const QString cell = Trim(text);
+    QByteArray bytes;
+    for (qsizetype i = 0; i < cell.size();) {
+        const bool pair = cell.at(i).isHighSurrogate() && i + 1 < cell.size() && cell.at(i + 1).isLowSurrogate();
+        const QString one = cell.mid(i, pair ? 2 : 1);
+        i += one.size();
+        const QByteArray encoded = CodePage::toCp1252(one);
+        if (CodePage::fromCp1252(encoded) != one) {
+            bytes += "&#" + QByteArray::number(quint32(one.toUcs4().at(0))) + ';';
+            continue;
+        }
+        for (const char c : encoded)
+            bytes += c == '&' ? QByteArrayView("&amp;") : c == '<' ? "&lt;" : c == '>' ? "&gt;" : QByteArrayView(&c, 1);
+    }
+    return bytes;
+}
 
 // After a rename the new name lives in the folder's own data, which a crash
 // can lose unless the folder too is pushed to the disk.
@@ -117,23 +200,22 @@ QString ExportFilePath()
 void WriteExportDocument(QIODevice &device, const ExportGridModel &grid)
 {
     Output out(device);
-    QByteArray &buffer = out.buffer();
-    buffer.append(DocumentHead);
+    out.put(DocumentHead);
     const int rows = grid.rowCount();
-    constexpr QByteArrayView RowStart("<tr>"), RowEnd("</tr>");
-    constexpr QByteArrayView CellStart("<td style=\"text-align: left;\">"), CellEnd("</td>");
     for (int row = 0; row < rows; ++row) {
-        buffer.append(RowStart);
+        out.put("<tr>");
         for (const int column : ExportedColumns) {
-            buffer.append(CellStart);
-            grid.appendExportCell(row, column, buffer);
-            buffer.append(CellEnd);
+            out.put("<td style=\"text-align: left;\">");
+            if (const QString *edited = grid.editedText(row, column))
+                out.put(editedCell(*edited));
+            else
+                putEscaped(grid.storedBytes(row, column), out);
+            out.put("</td>");
         }
-        buffer.append(RowEnd);
-        out.maybeWrite();
+        out.put("</tr>");
     }
-    buffer.append(DocumentTail);
-    out.write();
+    out.put(DocumentTail);
+    out.flush();
 }
 
 void ReplaceFile(const QString &path, const std::function<void(QIODevice &)> &write)
