@@ -65,7 +65,7 @@ void TestGuidePdf::isWholePdf()
     static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page[^s]"));
     QVERIFY(QString::fromLatin1(pdf).count(pageObject) >= 12);
     // The screens are in as pictures.
-    QVERIFY(pdf.count("/Subtype /Image") >= 14);
+    QVERIFY(pdf.count("/Subtype /Image") >= 16);
 }
 
 void TestGuidePdf::textReadsBack()
@@ -128,6 +128,8 @@ void TestGuidePdf::screensDrawn_data()
     QTest::newRow("search, results") << QStringLiteral("trova_risultati") << QSize(862, 560);
     QTest::newRow("pages to complete") << QStringLiteral("segnalati") << QSize(862, 560);
     QTest::newRow("export") << QStringLiteral("esporta") << QSize(862, 560);
+    QTest::newRow("page preview") << QStringLiteral("anteprima") << QSize(362, 287);
+    QTest::newRow("page print") << QStringLiteral("stampa") << QSize(362, 287);
     QTest::newRow("help") << QStringLiteral("guida") << QSize(670, 572);
     QTest::newRow("information") << QStringLiteral("info") << QSize(473, 579);
     QTest::newRow("credits") << QStringLiteral("crediti") << QSize(661, 467);

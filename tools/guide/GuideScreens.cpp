@@ -7,7 +7,9 @@
 #include "editor/Diario.h"
 #include "lists/Segnalati.h"
 #include "lists/TrovaPagina.h"
+#include "output/AnteprimaPagina.h"
 #include "output/ExpDiario.h"
+#include "output/StampaPagina.h"
 #include "platform/Clock.h"
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
@@ -186,6 +188,15 @@ std::unique_ptr<QWidget> SearchResults()
     return search;
 }
 
+// The page preview and print dialogs, for the second page of the sample.
+template <typename Dialog> std::unique_ptr<QWidget> OnPage()
+{
+    auto dialog =
+        std::make_unique<Dialog>(SampleDiary, QStringLiteral("2"), Page::FromRecord(ReadPage(Samples::DiaryPath(), 2)));
+    dialog->show();
+    return dialog;
+}
+
 struct Screen
 {
     const char *name; // the picture's name in the guide's source: "schermata:name"
@@ -206,6 +217,8 @@ const Screen AllScreens[] = {
     {"trova_risultati", SearchResults},
     {"segnalati", OnDiary<TfrmSegnalati>},
     {"esporta", OnDiary<TfrmExpDiario>},
+    {"anteprima", OnPage<TfrmAnteprimaPagina>},
+    {"stampa", OnPage<TfrmStampaPagina>},
     {"guida", Guida},
     {"info", Plain<TfrmInfo>},
     {"crediti", Plain<TfrmSplash>},
