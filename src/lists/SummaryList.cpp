@@ -93,8 +93,10 @@ void SummaryList::btnTrovaClick()
         MessageDlg::plain(QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce."), m_window);
         return;
     }
+    // Selected outright: the view's own rule would depend on how Trova was
+    // pressed (a key leaves the selection as it was).
     const QModelIndex index = m_model->index(step.row);
-    m_view->setCurrentIndex(index);
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     m_view->scrollTo(index);
     m_remembered = step.remembered;
 }

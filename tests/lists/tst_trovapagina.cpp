@@ -286,14 +286,34 @@ void TestTrovaPagina::listFilterOnEmptyList()
     QCOMPARE(messages(), QList<Message>{plainBox(EmptyListMessage)});
 }
 
+// Enter in the filter edit only reaches Trova; Enter on Trova presses it.
+// Enter in the list presses nothing.
 void TestTrovaPagina::enterInListFilterMovesToTrova()
 {
     TfrmTrovaPagina *d = open(searchPages());
+    QSignalSpy printed(d, &TfrmTrovaPagina::stampaRequested);
     search({});
+    clickRow(d, 1);
+    QTest::keyClick(listOf(d), Qt::Key_Return);
+    QVERIFY(d->isVisible());
+    QCOMPARE(selectedRow(d), 1);
+    listOf(d)->clearSelection();
+
     type(edit("txtTrova"), QStringLiteral("zeno"));
     QTest::keyClick(edit("txtTrova"), Qt::Key_Return);
     QVERIFY(widget("btnTrova")->hasFocus());
     QCOMPARE(selectedRow(d), -1); // not pressed
+    QTest::keyClick(widget("btnTrova"), Qt::Key_Return);
+    QCOMPARE(selectedRow(d), 4);
+
+    listOf(d)->setFocus();
+    QTest::keyClick(listOf(d), Qt::Key_Return);
+    QTest::keyClick(listOf(d), Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(d->isVisible());
+    QVERIFY(d->RecalledPages().isEmpty());
+    QCOMPARE(printed.count(), 0);
+    QCOMPARE(selectedRow(d), 4);
+    QCOMPARE(messages(), QList<Message>());
 }
 
 void TestTrovaPagina::recallBringsBackTheLaterOfEqualPages()
