@@ -75,7 +75,6 @@ void TfrmTrovaPagina::btnCercaClick()
     const SearchFilters filters{ui->txtAutore->text(), ui->txtTitolo->text(),       ui->txtData->text(),
                                 ui->txtLuogo->text(),  ui->txtDestinatario->text(), ui->txtNote->text()};
     const PageSearch search(filters);
-    lblConta = search.FilledCount();
     SummaryLines lines;
     try {
         lines = SearchArchive(m_archivePath, search);

@@ -63,7 +63,6 @@ private:
     SummaryList *m_list;
     QString m_archivePath;
     QString lblMemory = QStringLiteral("lblMemory");
-    int lblConta = 0; // filled filters of the last search
     QList<std::pair<int, TScheda>> m_recalled;
     QList<int> m_found;
 };
