@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkgconf qt6-base-dev qt6-svg-dev qt6-translations-l10n
-          libsodium-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core poppler-utils)
+          libsodium-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core poppler-utils
+          clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
