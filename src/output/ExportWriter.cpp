@@ -205,7 +205,10 @@ void WriteExportDocument(QIODevice &device, const ExportGridModel &grid)
     for (int row = 0; row < rows; ++row) {
         out.put("<tr>");
         for (const int column : ExportedColumns) {
-            out.put("<td style=\"text-align: left;\">");
+            // Marked as text for spreadsheet programs that do not read x:str:
+            // a note such as "=1+1" must stay a text, never become a formula,
+            // and "0012" or a date must show exactly as typed.
+            out.put("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">");
             if (const QString *edited = grid.editedText(row, column))
                 out.put(editedCell(*edited));
             else

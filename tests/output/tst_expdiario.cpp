@@ -30,7 +30,7 @@ QByteArray threePages()
 
 QByteArray cell(const QByteArray &text)
 {
-    return "<td style=\"text-align: left;\">" + text + "</td>";
+    return "<td style=\"text-align: left;\" sdnum=\"1040;0;@\">" + text + "</td>";
 }
 
 } // namespace

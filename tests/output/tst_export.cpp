@@ -38,7 +38,7 @@ QByteArray row(const QList<QByteArray> &cells)
 {
     QByteArray r = "<tr>";
     for (const QByteArray &c : cells)
-        r += "<td style=\"text-align: left;\">" + c + "</td>";
+        r += "<td style=\"text-align: left;\" sdnum=\"1040;0;@\">" + c + "</td>";
     return r + "</tr>";
 }
 
@@ -252,7 +252,7 @@ void TestExport::editedTextOutsideCodePage()
     ExportGridModel grid;
     grid.fill(archive(numberedPage(1)));
     QVERIFY(grid.setData(grid.index(0, ExportGridModel::colTitolo), u"Caffè € 中 \U0001F600 &#65;"_s));
-    QVERIFY(exportOf(grid).contains("<td style=\"text-align: left;\">Caff\xE8 \x80 &#20013; &#128512; &amp;#65;</td>"));
+    QVERIFY(exportOf(grid).contains("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Caff\xE8 \x80 &#20013; &#128512; &amp;#65;</td>"));
 }
 
 void TestExport::reservedTextNeverInGridOrFile()
