@@ -176,13 +176,18 @@ void ScanArchive(const QString &path, const std::function<bool(int recordNumber,
         while (got < bytes) {
             const qint64 n = archive.m_file->read(buffer.data() + got, bytes - got);
             if (n <= 0)
-                fail(*archive.m_file, QStringLiteral("Impossibile leggere la scheda dall'archivio"));
+                break;
             got += n;
         }
-        for (int i = 0; i < batch; ++i) {
+        // A file that shrank meanwhile still hands over every whole record
+        // read before it ended, as a record-by-record reader would.
+        const int whole = int(got / RecordSize);
+        for (int i = 0; i < whole; ++i) {
             if (!visit(done + i + 1, RecordView(buffer.constData() + qsizetype(i) * RecordSize)))
                 return;
         }
+        if (whole < batch)
+            fail(*archive.m_file, QStringLiteral("Impossibile leggere la scheda dall'archivio"));
         done += batch;
     }
     archive.CloseArchive();

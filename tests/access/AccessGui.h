@@ -31,7 +31,7 @@ inline QString storedValue()
 
 template <typename T = QWidget> T *child(QWidget *window, const char *name)
 {
-    return window->findChild<T *>(QString::fromLatin1(name));
+    return fixtures::find<T>(window, name);
 }
 
 // The messages shown since the last call. Every message here is a plain

@@ -31,17 +31,11 @@ public:
 
     TfrmDiario *editor() const { return Screens::Diario(); }
 
-    template <typename T = QWidget> T *find(const char *name) const
-    {
-        T *widget = editor()->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T = QWidget> T *find(const char *name) const { return fixtures::find<T>(editor(), name); }
     QLineEdit *edit(const char *name) const { return find<QLineEdit>(name); }
     QString text(const char *name) const { return edit(name)->text(); }
     QString label(const char *name) const { return find<QLabel>(name)->text(); }
-    void click(const char *name) const { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    void click(const char *name) const { fixtures::click(editor(), name); }
 
     // An archive named Viaggi in the program folder, shown in the editor.
     QString open(const QByteArray &archiveBytes, const QString &name = QStringLiteral("Viaggi"))

@@ -395,7 +395,10 @@ void TestDiario::hidingKeepsTheFocus()
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(!qobject_cast<QLineEdit *>(focus));
 
-    f->click("btnNascondi"); // hidden already: nothing moves
+    // Revealed again, with the focus in another field this time.
+    f->edit("txtPassword")->insert(QStringLiteral("segreta"));
+    f->click("cmdOK");
+    QVERIFY(!f->editor()->ReservedTextHidden());
     f->edit("txtAutore")->setFocus();
     f->click("btnNascondi");
     QCOMPARE(QApplication::focusWidget(), f->edit("txtAutore"));

@@ -1,4 +1,5 @@
 #include "support/GuiTest.h"
+#include "support/LockedFolder.h"
 
 #include "app/Avvio.h"
 #include "app/Screens.h"
@@ -35,8 +36,6 @@ class TestApriArchivio : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -74,25 +73,17 @@ private:
     std::unique_ptr<GuiSeams> m_seams;
 };
 
-void TestApriArchivio::initTestCase()
-{
-    Screens::CreateAll();
-}
-
-void TestApriArchivio::cleanupTestCase()
-{
-    Screens::DestroyAll();
-}
-
+// Fresh screens for every test: nothing one test leaves behind reaches the
+// next.
 void TestApriArchivio::init()
 {
     m_seams = std::make_unique<GuiSeams>();
+    Screens::CreateAll();
 }
 
 void TestApriArchivio::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->hide();
+    Screens::DestroyAll();
     m_seams.reset();
 }
 
@@ -371,15 +362,15 @@ void TestApriArchivio::deleteOfVanishedFile()
 
 void TestApriArchivio::deleteRefusedByFileSystem()
 {
-    if (geteuid() == 0)
-        QSKIP("the superuser removes files from read-only folders");
     addFiles({u"Uno.dia"_s});
     openFromHub();
     select(u"Uno.dia"_s);
-    const QString folder = m_seams->folder.path();
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    click(screen(), "btnElimina");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        LockedFolder locked(m_seams->folder.path());
+        if (!locked.available())
+            QSKIP("this file system cannot lock the folder");
+        click(screen(), "btnElimina");
+    }
 
     const auto records = MessageDlg::takeRecords();
     QCOMPARE(records.size(), 1);

@@ -37,6 +37,7 @@ private slots:
     void tooLongPathFails();
     void scanReadsEveryPageInOrder();
     void scanOfEmptyAndMissingArchive();
+    void scanOfShrinkingArchive();
 
 private:
     ProgramFolderFixture *m_folder = nullptr;
@@ -344,6 +345,26 @@ void TestArchive::scanReadsEveryPageInOrder()
         return number < 3;
     });
     QCOMPARE(stoppedAt, 3);
+}
+
+// A file cut short during the scan still hands over every whole page read
+// before its new end, then fails.
+void TestArchive::scanOfShrinkingArchive()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    QByteArray bytes;
+    for (int n = 1; n <= 300; ++n)
+        bytes += numberedPage(n);
+    writeFile(path, bytes);
+    int seen = 0;
+    QVERIFY_THROWS_EXCEPTION(IoError, ScanArchive(path, [&](int number, RecordView record) {
+                                 if (number == 1)
+                                     QFile::resize(path, qint64(260) * PageSize + 100);
+                                 seen = number;
+                                 return record.fieldText(Field::Autore) == QStringLiteral("Autore %1").arg(number);
+                             }));
+    QCOMPARE(seen, 260);
 }
 
 void TestArchive::scanOfEmptyAndMissingArchive()

@@ -1,4 +1,7 @@
 #include "support/GuiTest.h"
+#include "support/LockedFolder.h"
+
+#include <optional>
 
 #include "app/Avvio.h"
 #include "app/Screens.h"
@@ -33,8 +36,6 @@ class TestCreaArchivio : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -68,26 +69,18 @@ private:
     std::unique_ptr<GuiSeams> m_seams;
 };
 
-void TestCreaArchivio::initTestCase()
-{
-    Screens::CreateAll();
-}
-
-void TestCreaArchivio::cleanupTestCase()
-{
-    Screens::DestroyAll();
-}
-
+// Fresh screens for every test: nothing one test leaves behind reaches the
+// next.
 void TestCreaArchivio::init()
 {
     m_seams = std::make_unique<GuiSeams>();
+    Screens::CreateAll();
     openFromHub();
 }
 
 void TestCreaArchivio::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->hide();
+    Screens::DestroyAll();
     m_seams.reset();
 }
 
@@ -289,15 +282,15 @@ void TestCreaArchivio::fileSystemRefusal()
 {
     QFETCH(QString, name);
     QFETCH(bool, readOnlyFolder);
+    std::optional<LockedFolder> locked;
     if (readOnlyFolder) {
-        if (geteuid() == 0)
-            QSKIP("the superuser writes into read-only folders");
-        QVERIFY(QFile::setPermissions(m_seams->folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        locked.emplace(m_seams->folder.path());
+        if (!locked->available())
+            QSKIP("this file system cannot lock the folder");
     }
     paste(name);
     click(screen(), "btnApplica");
-    if (readOnlyFolder)
-        QFile::setPermissions(m_seams->folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    locked.reset();
 
     const auto records = MessageDlg::takeRecords();
     QCOMPARE(records.size(), 1);
