@@ -105,7 +105,9 @@ bool SummaryList::eventFilter(QObject *watched, QEvent *event)
 {
     // Taken before the list sees it: the line the user double-clicked was
     // selected by the first click, and the list must not act on it further.
-    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // The type is tested first: the viewport also sends events while the
+    // list is being destroyed, when the list may no longer be asked for it.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_view->viewport()) {
         emit doubleClicked();
         return true;
     }
