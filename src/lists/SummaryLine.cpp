@@ -8,16 +8,18 @@
 
 namespace {
 
+// An empty view may have no data pointer at all, which memcpy must not get.
 char *put(char *out, QByteArrayView bytes)
 {
-    std::memcpy(out, bytes.data(), size_t(bytes.size()));
+    if (!bytes.isEmpty())
+        std::memcpy(out, bytes.data(), size_t(bytes.size()));
     return out + bytes.size();
 }
 
 char *padOrCut(char *out, QByteArrayView text, int width)
 {
     const qsizetype kept = std::min<qsizetype>(text.size(), width);
-    std::memcpy(out, text.data(), size_t(kept));
+    put(out, text.first(kept));
     std::memset(out + kept, ' ', size_t(width - kept));
     return out + width;
 }

@@ -70,7 +70,8 @@ void SetFieldBytes(TScheda &record, Field field, QByteArrayView bytes)
     Q_ASSERT(field != Field::Completato);
     const FieldLayout f = FieldLayoutOf(field);
     const qsizetype kept = std::min<qsizetype>(bytes.size(), f.width - 1);
-    std::memcpy(record.bytes.data() + f.offset, bytes.constData(), size_t(kept));
+    if (kept > 0) // an empty view may have no data at all, not even a pointer
+        std::memcpy(record.bytes.data() + f.offset, bytes.constData(), size_t(kept));
     record.bytes[size_t(f.offset + kept)] = 0;
 }
 
