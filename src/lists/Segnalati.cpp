@@ -57,9 +57,15 @@ void TfrmSegnalati::FormShow()
 void TfrmSegnalati::lstRecordsDblClick()
 {
     if (const std::optional<QString> line = m_list->selectedLine()) {
-        Recall recall = RecallPages(m_archivePath, *line);
-        m_found = std::move(recall.found);
-        m_recalled = std::move(recall.pages);
+        // Read failures are handled by the recall itself; what is left
+        // (memory refused) is reported here, never let into Qt's dispatch.
+        try {
+            Recall recall = RecallPages(m_archivePath, *line);
+            m_found = std::move(recall.found);
+            m_recalled = std::move(recall.pages);
+        } catch (const std::exception &error) {
+            ReportError(error);
+        }
     }
     accept();
 }
