@@ -17,7 +17,8 @@ TfrmPassword::TfrmPassword(QWidget *parent)
 
     (new FocusFrames(this))->add(ui->txtPassword, ui->effPassword);
     new EnableWhenFilled(ui->cmdOK, {ui->txtPassword}, this);
-    new EnterRuns(ui->txtPassword, [this] { cmdOKClick(); }, this);
+    new EnterRuns(
+        ui->txtPassword, [this] { cmdOKClick(); }, this);
     connect(ui->cmdOK, &QPushButton::clicked, this, &TfrmPassword::cmdOKClick);
     connect(ui->cmdEsci, &QPushButton::clicked, this, &TfrmPassword::cmdEsciClick);
     connect(ui->btnCambiaPassword, &QPushButton::clicked, this, &TfrmPassword::changeRequested);

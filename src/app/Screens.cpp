@@ -37,7 +37,8 @@ void WireFlow(const ScreenSet &s)
     // Login: the hub once the password is right; the change of password,
     // which always comes back here; or the end.
     QObject::connect(s.password, &TfrmPassword::loggedIn, s.password, [s] { HandOver(s.password, s.avvio); });
-    QObject::connect(s.password, &TfrmPassword::changeRequested, s.password, [s] { HandOver(s.password, s.cambiaPassword); });
+    QObject::connect(s.password, &TfrmPassword::changeRequested, s.password,
+                     [s] { HandOver(s.password, s.cambiaPassword); });
     QObject::connect(s.password, &TfrmPassword::exitRequested, &Screens::EndProgram);
     QObject::connect(s.cambiaPassword, &TfrmCambiaPassword::closed, s.cambiaPassword, [s] {
         s.password->ReturnFromChange();
@@ -50,14 +51,17 @@ void WireFlow(const ScreenSet &s)
     QObject::connect(s.avvio, &TfrmAvvio::exitRequested, &Screens::EndProgram);
 
     // Create diary: back to the hub however it closes.
-    QObject::connect(s.creaArchivio, &TfrmCreaArchivio::closed, s.creaArchivio, [s] { HandOver(s.creaArchivio, s.avvio); });
+    QObject::connect(s.creaArchivio, &TfrmCreaArchivio::closed, s.creaArchivio,
+                     [s] { HandOver(s.creaArchivio, s.avvio); });
 
     // Open diary: the editor with the chosen diary, or back to the hub.
-    QObject::connect(s.apriArchivio, &TfrmApriArchivio::diaryChosen, s.apriArchivio, [s](const QString &archivePath, const QString &diaryName) {
+    QObject::connect(s.apriArchivio, &TfrmApriArchivio::diaryChosen, s.apriArchivio,
+                     [s](const QString &archivePath, const QString &diaryName) {
                          s.diario->ShowDiary(archivePath, diaryName);
                          HandOver(s.apriArchivio, s.diario);
                      });
-    QObject::connect(s.apriArchivio, &TfrmApriArchivio::closed, s.apriArchivio, [s] { HandOver(s.apriArchivio, s.avvio); });
+    QObject::connect(s.apriArchivio, &TfrmApriArchivio::closed, s.apriArchivio,
+                     [s] { HandOver(s.apriArchivio, s.avvio); });
 
     // Editor: back to the hub (its defaults are written first).
     QObject::connect(s.diario, &TfrmDiario::closed, s.diario, [s] { HandOver(s.diario, s.avvio); });

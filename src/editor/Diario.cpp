@@ -2,15 +2,15 @@
 
 #include "access/PasswordCheck.h"
 #include "editor/EditorDefaults.h"
-#include "platform/Clock.h"
-#include "platform/CodePage.h"
-#include "platform/IoError.h"
 #include "lists/Segnalati.h"
 #include "lists/TrovaPagina.h"
 #include "output/AnteprimaPagina.h"
 #include "output/ExpDiario.h"
 #include "output/StampaPagina.h"
 #include "output/StampaRiepilogo.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/IoError.h"
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
 #include "platform/Text.h"
@@ -55,9 +55,12 @@ TfrmDiario::TfrmDiario(QWidget *parent)
 
     // Input limits equal the text bytes of each field of the page record.
     const std::pair<QLineEdit *, Field> fields[] = {
-        {ui->txtAutore, Field::Autore}, {ui->txtTitolo, Field::Titolo},
-        {ui->txtData, Field::Data},     {ui->txtLuogo, Field::Luogo},
-        {ui->txtDestinatario, Field::Destinatario}, {ui->txtNote, Field::Note},
+        {ui->txtAutore, Field::Autore},
+        {ui->txtTitolo, Field::Titolo},
+        {ui->txtData, Field::Data},
+        {ui->txtLuogo, Field::Luogo},
+        {ui->txtDestinatario, Field::Destinatario},
+        {ui->txtNote, Field::Note},
     };
     for (const auto &[edit, field] : fields) {
         edit->setMaxLength(FieldLimit(field));
@@ -67,7 +70,8 @@ TfrmDiario::TfrmDiario(QWidget *parent)
 
     new EnterRing({ui->txtAutore, ui->txtTitolo, ui->txtData, ui->txtLuogo, ui->txtDestinatario, ui->txtNote}, this);
     new EnableWhenFilled(ui->cmdOK, {ui->txtPassword}, this);
-    new EnterRuns(ui->txtPassword, [this] { cmdOKClick(); }, this);
+    new EnterRuns(
+        ui->txtPassword, [this] { cmdOKClick(); }, this);
 
     connect(ui->cmdNuovo, &QAbstractButton::clicked, this, &TfrmDiario::PreparaNuovaScheda);
     connect(ui->cmdSalva, &QAbstractButton::clicked, this, &TfrmDiario::cmdSalvaClick);
@@ -391,9 +395,8 @@ void TfrmDiario::RecallPages(const QList<std::pair<int, TScheda>> &pages)
 void TfrmDiario::cmdExcelClick()
 {
     TfrmExpDiario exportWindow(m_archivePath, this);
-    connect(&exportWindow, &TfrmExpDiario::helpRequested, this, [this, &exportWindow] {
-        emit exportHelpRequested(&exportWindow);
-    });
+    connect(&exportWindow, &TfrmExpDiario::helpRequested, this,
+            [this, &exportWindow] { emit exportHelpRequested(&exportWindow); });
     ModalDialog::open(exportWindow);
 }
 

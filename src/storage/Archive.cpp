@@ -28,7 +28,6 @@ constexpr std::array<FieldLayout, 8> Layout = {{
     {5607, 3},   // Completato
 }};
 
-
 [[noreturn]] void fail(const QFile &file, const QString &what)
 {
     throw IoError(QStringLiteral("%1 (%2): %3").arg(what, file.fileName(), file.errorString()));

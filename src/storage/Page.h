@@ -35,8 +35,8 @@ enum class CompletedState { Yes, No, Unknown };
 CompletedState CompletedStateOf(const QString &flag);
 
 // The seven text fields in record order.
-inline constexpr Field TextFields[] = {Field::Autore,       Field::Titolo, Field::Data, Field::Luogo, Field::Testo,
-                                       Field::Destinatario, Field::Note};
+inline constexpr Field TextFields[] = {Field::Autore, Field::Titolo,       Field::Data, Field::Luogo,
+                                       Field::Testo,  Field::Destinatario, Field::Note};
 
 // The most bytes a text field stores (its width without the terminator):
 // 50, 120, 10, 50, 5000, 120 and 250. Limits of edits count in these bytes.

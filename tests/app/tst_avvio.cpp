@@ -6,13 +6,12 @@
 #include "platform/FormatSettings.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
-#include "editor/Diario.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
-#include "widgets/Picture.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
+#include "widgets/Picture.h"
+#include <QLabel>
+#include <QPlainTextEdit>
 
 #include <BuildSettings.h>
 

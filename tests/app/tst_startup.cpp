@@ -13,8 +13,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace fixtures;
@@ -144,7 +144,7 @@ OMBRIVO_GUI_TEST_MAIN(TestStartup)
 // hides a label's text, on any screen.
 void TestStartup::labelsHeardAsShown()
 {
-    const QList<QWidget *> screens = {Screens::Password(),     Screens::Avvio(),         Screens::CambiaPassword(),
+    const QList<QWidget *> screens = {Screens::Password(),     Screens::Avvio(),        Screens::CambiaPassword(),
                                       Screens::CreaArchivio(), Screens::ApriArchivio(), Screens::Diario()};
     for (QWidget *screen : screens) {
         for (QLabel *label : screen->findChildren<QLabel *>()) {
@@ -171,7 +171,7 @@ void TestStartup::focusFramesShadeToWhite()
             const QImage image = frame->grab().toImage();
             const int x = image.width() / 2;
             QCOMPARE(QColor(image.pixel(x, image.height() / 2)), QColor(255, 255, 0));
-            QCOMPARE(QColor(image.pixel(x, 0)).blue(), 0); // the top of the outline is yellow
+            QCOMPARE(QColor(image.pixel(x, 0)).blue(), 0);                    // the top of the outline is yellow
             QVERIFY2(QColor(image.pixel(x, image.height() - 1)).blue() > 200, // its foot nearly white
                      qPrintable(frame->objectName()));
         }

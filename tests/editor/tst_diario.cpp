@@ -2,8 +2,8 @@
 
 #include "access/PasswordFile.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QDialog>
 
 #include "platform/IniFile.h"

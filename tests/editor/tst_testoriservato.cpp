@@ -121,15 +121,21 @@ void TestTestoRiservato::roundTrip_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("saved");
-    QTest::newRow("no-break space") << QByteArray("a\xA0" "b") << QString() << QByteArray("a\xA0" "b");
-    QTest::newRow("no-break space, edited") << QByteArray("a\xA0" "b") << QStringLiteral("!")
-                                            << QByteArray("a\xA0" "b!");
+    QTest::newRow("no-break space") << QByteArray("a\xA0"
+                                                  "b")
+                                    << QString()
+                                    << QByteArray("a\xA0"
+                                                  "b");
+    QTest::newRow("no-break space, edited") << QByteArray("a\xA0"
+                                                          "b")
+                                            << QStringLiteral("!")
+                                            << QByteArray("a\xA0"
+                                                          "b!");
     QTest::newRow("tab") << QByteArray("a\tb") << QStringLiteral("c") << QByteArray("a\tbc");
     QTest::newRow("CR LF") << QByteArray("uno\r\ndue") << QStringLiteral("!") << QByteArray("uno\r\ndue!");
     QTest::newRow("accents") << QByteArray("citt\xE0 e perch\xE9") << QStringLiteral("\u00F2")
                              << QByteArray("citt\xE0 e perch\xE9\xF2");
-    QTest::newRow("outside the code page") << QByteArray("x") << QStringLiteral("\u4E2D")
-                                           << QByteArray("x?");
+    QTest::newRow("outside the code page") << QByteArray("x") << QStringLiteral("\u4E2D") << QByteArray("x?");
 }
 
 void TestTestoRiservato::roundTrip()

@@ -24,7 +24,8 @@ private slots:
 
 void TestPage::recordRoundTrip()
 {
-    const QByteArray bytes = page({"  Anna ", "Gita", "05/03/2024", "Citt\xE0", "riga\r\nriga", "Bea", "nota", " S\xEC"});
+    const QByteArray bytes =
+        page({"  Anna ", "Gita", "05/03/2024", "Citt\xE0", "riga\r\nriga", "Bea", "nota", " S\xEC"});
     TScheda record;
     std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
     const Page p = Page::FromRecord(record);
@@ -34,8 +35,8 @@ void TestPage::recordRoundTrip()
     QCOMPARE(p.Completato, QStringLiteral(" Sì")); // three bytes, no terminator
     QCOMPARE(int(CompletedStateOf(p.Completato)), int(CompletedState::Yes));
     const TScheda again = p.ToRecord(true);
-    QCOMPARE(QByteArray(again.bytes.data(), RecordSize), page({"  Anna ", "Gita", "05/03/2024", "Citt\xE0",
-                                                              "riga\r\nriga", "Bea", "nota", "S\xEC"}));
+    QCOMPARE(QByteArray(again.bytes.data(), RecordSize),
+             page({"  Anna ", "Gita", "05/03/2024", "Citt\xE0", "riga\r\nriga", "Bea", "nota", "S\xEC"}));
 }
 
 void TestPage::completedState_data()

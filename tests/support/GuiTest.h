@@ -7,10 +7,10 @@
 #include "Fixtures.h"
 
 #include "app/Application.h"
-#include "platform/OpenURL.h"
 #include "platform/Clock.h"
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
+#include "platform/OpenURL.h"
 
 #include <QAbstractButton>
 #include <QTest>
