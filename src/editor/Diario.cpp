@@ -98,14 +98,11 @@ TfrmDiario::~TfrmDiario() = default;
 void TfrmDiario::setupStatusHints()
 {
     auto *hints = new StatusHints(ui->panInfo, this);
-    for (QWidget *command : {static_cast<QWidget *>(ui->cmdNuovo), static_cast<QWidget *>(ui->cmdSalva),
-                             static_cast<QWidget *>(ui->cmdTrova), static_cast<QWidget *>(ui->cmdAnteprima),
-                             static_cast<QWidget *>(ui->cmdStampa), static_cast<QWidget *>(ui->cmdPrimo),
-                             static_cast<QWidget *>(ui->cmdIndietro), static_cast<QWidget *>(ui->cmdAvanti),
-                             static_cast<QWidget *>(ui->cmdUltimo), static_cast<QWidget *>(ui->cmdExcel),
-                             static_cast<QWidget *>(ui->cmdNonPagati), static_cast<QWidget *>(ui->cmdGuida),
-                             static_cast<QWidget *>(ui->cmdEsci), static_cast<QWidget *>(ui->chkCompletato)})
-        hints->addCommand(command);
+    // The commands are the controls whose form gives them a hint.
+    for (QWidget *command : ui->panContainer->findChildren<QWidget *>()) {
+        if (!command->statusTip().isEmpty())
+            hints->addCommand(command);
+    }
 
     const QList<QWidget *> backdrops = {
         this,
