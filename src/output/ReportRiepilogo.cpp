@@ -2,7 +2,7 @@
 
 using report::Band;
 using report::BandKind;
-using report::FontSpec;
+using report::ReportFont;
 using report::ReportObject;
 
 namespace {
@@ -11,8 +11,8 @@ const QColor SlateGrey(0x70, 0x80, 0x90);
 
 ReportObject heading(const char *name, const QRectF &rect, double pointSize, const QString &text)
 {
-    ReportObject m = report::Memo(QString::fromLatin1(name), rect, FontSpec{QStringLiteral("Verdana"), pointSize, true},
-                                  Qt::white, text);
+    ReportObject m = report::Memo(QString::fromLatin1(name), rect,
+                                  ReportFont{QStringLiteral("Verdana"), pointSize, true}, Qt::white, text);
     m.fill = SlateGrey;
     m.alignment = Qt::AlignCenter;
     return m;
@@ -21,7 +21,7 @@ ReportObject heading(const char *name, const QRectF &rect, double pointSize, con
 ReportObject summaryLines()
 {
     ReportObject m = report::Memo(QStringLiteral("txtRiepilogo"), QRectF(11.34, 0, 1031.81, 102.05),
-                                  FontSpec{QStringLiteral("Courier New"), 8, false, true}, Qt::black, QString());
+                                  ReportFont{QStringLiteral("Courier New"), 8, false, true}, Qt::black, QString());
     m.alignment = Qt::AlignLeft | Qt::AlignTop;
     // Each line takes exactly its share of the memo's height, which is sized
     // to the lines.

@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 
-using report::FontSpec;
+using report::ReportFont;
 using report::ReportObject;
 
 namespace {
@@ -13,13 +13,13 @@ const QColor LightYellow(0xFF, 0xFF, 0xE0);
 const QColor White(Qt::white);
 const QColor Black(Qt::black);
 
-const FontSpec Arial7{QStringLiteral("Arial"), 7};
-const FontSpec Arial8{QStringLiteral("Arial"), 8};
-const FontSpec Arial8Bold{QStringLiteral("Arial"), 8, true};
-const FontSpec Arial9Bold{QStringLiteral("Arial"), 9, true};
+const ReportFont Arial7{QStringLiteral("Arial"), 7};
+const ReportFont Arial8{QStringLiteral("Arial"), 8};
+const ReportFont Arial8Bold{QStringLiteral("Arial"), 8, true};
+const ReportFont Arial9Bold{QStringLiteral("Arial"), 9, true};
 
 // A one-line memo, left-aligned and centred vertically, with no fill.
-ReportObject memo(const char *name, double left, double top, double width, double height, const FontSpec &font,
+ReportObject memo(const char *name, double left, double top, double width, double height, const ReportFont &font,
                   const QColor &color, const QString &text)
 {
     ReportObject m = report::Memo(QString::fromLatin1(name), QRectF(left, top, width, height), font, color, text);

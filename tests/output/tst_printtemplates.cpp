@@ -66,7 +66,7 @@ QStringList summaryLines(int count)
     return lines;
 }
 
-QFontMetricsF metricsAt96Dpi(const FontSpec &spec)
+QFontMetricsF metricsAt96Dpi(const ReportFont &style)
 {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
@@ -74,9 +74,9 @@ QFontMetricsF metricsAt96Dpi(const FontSpec &spec)
         image.setDotsPerMeterY(3780);
         return image;
     }();
-    QFont font(spec.family);
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
+    QFont font(style.family);
+    font.setPointSizeF(style.pointSize);
+    font.setBold(style.bold);
     return QFontMetricsF(font, &device);
 }
 
@@ -273,7 +273,7 @@ void TestPrintTemplates::filledPage()
 
     // The reserved text starts at the top left of its field.
     const PreparedItem *testo = prepared.pages.at(0).item(QStringLiteral("txtTesto"));
-    const QFontMetricsF metrics = metricsAt96Dpi(FontSpec{QStringLiteral("Arial"), 8});
+    const QFontMetricsF metrics = metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 8});
     QVERIFY(near(testo->lines.at(0).origin.x(), 49.13 + 2, 0.01));
     QVERIFY(near(testo->lines.at(0).origin.y(), 136.06 + 1 + metrics.ascent(), 0.01));
     QCOMPARE(testo->fill, QColor(0xF5, 0xF5, 0xDC));
@@ -299,7 +299,7 @@ void TestPrintTemplates::pageNumber()
     QCOMPARE(printed(prepared, "txtPagina"), text);
     // Right-aligned at the top right, just above the frame.
     const PreparedItem *item = prepared.pages.at(0).item(QStringLiteral("txtPagina"));
-    const QFontMetricsF metrics = metricsAt96Dpi(FontSpec{QStringLiteral("Arial"), 7});
+    const QFontMetricsF metrics = metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 7});
     const double right = item->lines.at(0).origin.x() + metrics.horizontalAdvance(text);
     QVERIFY2(near(right, 680.32 + 75.59 - 2, 0.5), qPrintable(QString::number(right)));
     QVERIFY(item->lines.at(0).origin.y() < 55.94);
@@ -320,7 +320,7 @@ void TestPrintTemplates::reservedTextCutAtTheField()
     QVERIFY(testo->clipped);
     QCOMPARE(testo->clip, field);
 
-    const QFontMetricsF metrics = metricsAt96Dpi(FontSpec{QStringLiteral("Arial"), 8});
+    const QFontMetricsF metrics = metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 8});
     QVERIFY(testo->lines.size() > 40 && testo->lines.size() < rows.size());
     for (qsizetype i = 0; i < testo->lines.size(); ++i)
         QCOMPARE(testo->lines.at(i).text, rows.at(i));
@@ -412,7 +412,7 @@ void TestPrintTemplates::summaryTemplate()
     const ReportObject *titolo = rep.findObject(QStringLiteral("txtTitolo"));
     QCOMPARE(titolo->rect, QRectF(7.56, 3.78, 1031.81, 18.90));
     QCOMPARE(titolo->fill, slate);
-    QCOMPARE(titolo->font, (FontSpec{QStringLiteral("Verdana"), 9, true}));
+    QCOMPARE(titolo->font, (ReportFont{QStringLiteral("Verdana"), 9, true}));
     QCOMPARE(titolo->textColor, QColor(Qt::white));
     QVERIFY(titolo->alignment & Qt::AlignHCenter);
     QCOMPARE(titolo->text(), QStringLiteral("Riepilogo"));
@@ -431,7 +431,7 @@ void TestPrintTemplates::summaryTemplate()
     const ReportObject *pagina = rep.findObject(QStringLiteral("txtPagina"));
     QCOMPARE(pagina->rect, QRectF(11.34, 7.56, 1028.03, 18.90));
     QCOMPARE(pagina->fill, slate);
-    QCOMPARE(pagina->font, (FontSpec{QStringLiteral("Verdana"), 8, true}));
+    QCOMPARE(pagina->font, (ReportFont{QStringLiteral("Verdana"), 8, true}));
     QVERIFY(pagina->alignment & Qt::AlignHCenter);
     QCOMPARE(pagina->text(), QStringLiteral("Stampa eseguita in data [DATE]"));
     QVERIFY(pagina->allowExpressions);

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const FontSpec Sans8{QStringLiteral("Arial"), 8};
+const ReportFont Sans8{QStringLiteral("Arial"), 8};
 
 ReportTemplate sheetWith(const ReportObject &object)
 {
@@ -35,7 +35,7 @@ const PreparedItem &onlyItem(const PreparedReport &prepared)
 }
 
 // Font measures at 96 dots per inch, where one pixel is one template unit.
-QFontMetricsF metricsOf(const FontSpec &spec)
+QFontMetricsF metricsOf(const ReportFont &style)
 {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
@@ -43,9 +43,9 @@ QFontMetricsF metricsOf(const FontSpec &spec)
         image.setDotsPerMeterY(3780);
         return image;
     }();
-    QFont font(spec.family);
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
+    QFont font(style.family);
+    font.setPointSizeF(style.pointSize);
+    font.setBold(style.bold);
     return QFontMetricsF(font, &device);
 }
 

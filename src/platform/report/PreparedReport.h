@@ -37,7 +37,7 @@ struct PreparedItem
     QColor lineColor;
     double lineWidth = 1;
 
-    FontSpec font;
+    ReportFont font;
     QColor textColor;
     QList<PreparedLine> lines;
 

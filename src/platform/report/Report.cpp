@@ -34,12 +34,12 @@ QPaintDevice *measuringDevice()
     return &device;
 }
 
-QFont toQFont(const FontSpec &spec)
+QFont toQFont(const ReportFont &style)
 {
-    QFont font(spec.family);
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
-    if (spec.fixedPitch) {
+    QFont font(style.family);
+    font.setPointSizeF(style.pointSize);
+    font.setBold(style.bold);
+    if (style.fixedPitch) {
         font.setFixedPitch(true);
         font.setStyleHint(QFont::TypeWriter);
     } else {

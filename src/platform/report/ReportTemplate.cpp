@@ -56,7 +56,7 @@ void ReportObject::addLine(const QString &line)
         lines += line;
 }
 
-ReportObject Memo(const QString &name, const QRectF &rect, const FontSpec &font, const QColor &textColor,
+ReportObject Memo(const QString &name, const QRectF &rect, const ReportFont &font, const QColor &textColor,
                   const QString &text)
 {
     ReportObject memo;

@@ -18,14 +18,14 @@ namespace report {
 inline constexpr double UnitsPerInch = 96.0;
 inline constexpr double UnitsPerMm = UnitsPerInch / 25.4; // 3.7795...
 
-struct FontSpec
+struct ReportFont
 {
     QString family;
     double pointSize = 10;
     bool bold = false;
     bool fixedPitch = false; // so that a stand-in for a missing family is fixed-pitch too
 
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const ReportFont &) const = default;
 };
 
 enum class ObjectKind { Memo, Rectangle, Line };
@@ -50,7 +50,7 @@ struct ReportObject
 
     // Memos. The text is held as its lines; a line never holds a break.
     QStringList lines;
-    FontSpec font;
+    ReportFont font;
     QColor textColor = Qt::black;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = false;
@@ -68,7 +68,7 @@ struct ReportObject
     void addLine(const QString &line);
 };
 
-ReportObject Memo(const QString &name, const QRectF &rect, const FontSpec &font, const QColor &textColor,
+ReportObject Memo(const QString &name, const QRectF &rect, const ReportFont &font, const QColor &textColor,
                   const QString &text);
 ReportObject Rectangle(const QString &name, const QRectF &rect, const QColor &fill, const QColor &frame);
 ReportObject Line(const QString &name, const QPointF &from, const QPointF &to, const QColor &color = Qt::black);
