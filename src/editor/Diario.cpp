@@ -269,16 +269,22 @@ void TfrmDiario::setReservedText(QByteArrayView storedBytes)
 void TfrmDiario::browse(BrowseCommand command)
 {
     try {
+        // One opening reads the count and the page; the file is closed
+        // before anything is shown or said.
         Archive archive = Archive::OpenArchive(m_archivePath);
-        const int count = archive.RecordCount();
+        const BrowseStep step = Browse(command, ui->lblPosizione->text(), archive.RecordCount());
+        TScheda record;
+        if (step.page != 0) {
+            archive.SeekRecord(step.page - 1);
+            record = archive.ReadRecord();
+        }
         archive.CloseArchive();
-        const BrowseStep step = Browse(command, ui->lblPosizione->text(), count);
         if (step.clearPosition)
             ui->lblPosizione->clear();
         if (step.emptyArchive)
             MessageDlg::information(EmptyArchiveMessage, this);
         if (step.page != 0)
-            ShowPage(ReadPage(m_archivePath, step.page), step.page);
+            ShowPage(record, step.page);
     } catch (const std::exception &) {
         MessageDlg::error(AccessMessage, this);
     }

@@ -2,6 +2,7 @@
 // summary of a list, as templates, as prepared sheets and as PDF text.
 
 #include "output/PdfText.h"
+#include "output/ReportMetrics.h"
 
 #include "output/ReportRiepilogo.h"
 #include "output/ReportScheda.h"
@@ -64,20 +65,6 @@ QStringList summaryLines(int count)
                      .arg(i % 7)
                      .arg(i);
     return lines;
-}
-
-QFontMetricsF metricsAt96Dpi(const ReportFont &style)
-{
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(3780);
-        image.setDotsPerMeterY(3780);
-        return image;
-    }();
-    QFont font(style.family);
-    font.setPointSizeF(style.pointSize);
-    font.setBold(style.bold);
-    return QFontMetricsF(font, &device);
 }
 
 bool near(double a, double b, double tolerance)
@@ -273,7 +260,7 @@ void TestPrintTemplates::filledPage()
 
     // The reserved text starts at the top left of its field.
     const PreparedItem *testo = prepared.pages.at(0).item(QStringLiteral("txtTesto"));
-    const QFontMetricsF metrics = metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 8});
+    const QFontMetricsF metrics = fixtures::metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 8});
     QVERIFY(near(testo->lines.at(0).origin.x(), 49.13 + 2, 0.01));
     QVERIFY(near(testo->lines.at(0).origin.y(), 136.06 + 1 + metrics.ascent(), 0.01));
     QCOMPARE(testo->fill, QColor(0xF5, 0xF5, 0xDC));
@@ -299,7 +286,7 @@ void TestPrintTemplates::pageNumber()
     QCOMPARE(printed(prepared, "txtPagina"), text);
     // Right-aligned at the top right, just above the frame.
     const PreparedItem *item = prepared.pages.at(0).item(QStringLiteral("txtPagina"));
-    const QFontMetricsF metrics = metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 7});
+    const QFontMetricsF metrics = fixtures::metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 7});
     const double right = item->lines.at(0).origin.x() + metrics.horizontalAdvance(text);
     QVERIFY2(near(right, 680.32 + 75.59 - 2, 0.5), qPrintable(QString::number(right)));
     QVERIFY(item->lines.at(0).origin.y() < 55.94);
@@ -320,7 +307,7 @@ void TestPrintTemplates::reservedTextCutAtTheField()
     QVERIFY(testo->clipped);
     QCOMPARE(testo->clip, field);
 
-    const QFontMetricsF metrics = metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 8});
+    const QFontMetricsF metrics = fixtures::metricsAt96Dpi(ReportFont{QStringLiteral("Arial"), 8});
     QVERIFY(testo->lines.size() > 40 && testo->lines.size() < rows.size());
     for (qsizetype i = 0; i < testo->lines.size(); ++i)
         QCOMPARE(testo->lines.at(i).text, rows.at(i));

@@ -3,6 +3,7 @@
 // prepared sheets into a PDF.
 
 #include "output/PdfText.h"
+#include "output/ReportMetrics.h"
 
 #include "platform/Clock.h"
 #include "platform/report/Report.h"
@@ -32,21 +33,6 @@ ReportTemplate sheetWith(const ReportObject &object)
 const PreparedItem &onlyItem(const PreparedReport &prepared)
 {
     return prepared.pages.at(0).items.at(0);
-}
-
-// Font measures at 96 dots per inch, where one pixel is one template unit.
-QFontMetricsF metricsOf(const ReportFont &style)
-{
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(3780);
-        image.setDotsPerMeterY(3780);
-        return image;
-    }();
-    QFont font(style.family);
-    font.setPointSizeF(style.pointSize);
-    font.setBold(style.bold);
-    return QFontMetricsF(font, &device);
 }
 
 // A report title, lines of 20 units in a band that may split, and a footer
@@ -151,7 +137,7 @@ void TestReport::wordWrap()
     memo.wordWrap = true;
     const PreparedItem item = onlyItem(prepare(sheetWith(memo)));
 
-    const QFontMetricsF metrics = metricsOf(Sans8);
+    const QFontMetricsF metrics = fixtures::metricsAt96Dpi(Sans8);
     const double room = 150 - 2 * memo.gapX;
     QStringList wrappedWords, wrappedUnbroken;
     bool pastBreak = false;
@@ -186,7 +172,7 @@ void TestReport::longLineNotWrappedIsCutAtTheBox()
 
 void TestReport::onlyWholeLinesShow()
 {
-    const QFontMetricsF metrics = metricsOf(Sans8);
+    const QFontMetricsF metrics = fixtures::metricsAt96Dpi(Sans8);
     const double pitch = metrics.height() + 2;
     // Room for three lines and a bit: the fourth would be cut, so it goes.
     const QRectF box(0, 100, 200, 2 + 3 * pitch + 5);
@@ -223,7 +209,7 @@ void TestReport::alignment()
     const PreparedItem item = onlyItem(prepare(sheetWith(memo)));
     QCOMPARE(item.lines.size(), 1);
 
-    const QFontMetricsF metrics = metricsOf(Sans8);
+    const QFontMetricsF metrics = fixtures::metricsAt96Dpi(Sans8);
     const QPointF origin = item.lines.at(0).origin;
     const double left = origin.x() - box.left();
     const double right = box.right() - (origin.x() + metrics.horizontalAdvance(text));
@@ -291,7 +277,7 @@ void TestReport::bandsFlowOverSheets()
         const PreparedItem *lines = page.item(QStringLiteral("righe"));
         if (!lines)
             continue;
-        const double descent = metricsOf(Sans8).descent();
+        const double descent = fixtures::metricsAt96Dpi(Sans8).descent();
         for (const PreparedLine &line : lines->lines) {
             QVERIFY(lines->clip.contains(line.origin));
             QVERIFY2(line.origin.y() + descent <= area.bottom(), qPrintable(line.text));
