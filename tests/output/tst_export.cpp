@@ -1,10 +1,11 @@
 #include "support/FailDevice.h"
 #include "support/Fixtures.h"
 
-#include "support/LockedFolder.h"
 #include "output/ExportGrid.h"
 #include "output/ExportWriter.h"
 #include "platform/IoError.h"
+#include "platform/SafeFile.h"
+#include "support/LockedFolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -252,7 +253,8 @@ void TestExport::editedTextOutsideCodePage()
     ExportGridModel grid;
     grid.fill(archive(numberedPage(1)));
     QVERIFY(grid.setData(grid.index(0, ExportGridModel::colTitolo), u"Caffè € 中 \U0001F600 &#65;"_s));
-    QVERIFY(exportOf(grid).contains("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Caff\xE8 \x80 &#20013; &#128512; &amp;#65;</td>"));
+    QVERIFY(exportOf(grid).contains(
+        "<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Caff\xE8 \x80 &#20013; &#128512; &amp;#65;</td>"));
 }
 
 void TestExport::reservedTextNeverInGridOrFile()
@@ -323,7 +325,7 @@ void TestExport::interruptedExportKeepsEarlierFile()
             throw;
         }
     };
-    QVERIFY_THROWS_EXCEPTION(IoError, ReplaceFile(xls, interrupted));
+    QVERIFY_THROWS_EXCEPTION(IoError, SafeFile::replaceFile(xls, interrupted));
     QCOMPARE(readFile(xls), earlier);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
