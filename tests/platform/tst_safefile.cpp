@@ -128,8 +128,11 @@ void TestSafeFile::replacesThenSyncsFolder()
     const QStringList events = synclog::events();
     const qsizetype renamed = events.indexOf(u"rename a.txt"_s);
     QVERIFY2(renamed > 0, qPrintable(events.join(u'\n')));
-    QVERIFY(events.first().startsWith(u"sync "_s + QFileInfo(dir.path()).canonicalFilePath() + u"/a.txt"));
-    QCOMPARE(events.sliced(renamed).count(u"sync "_s + QFileInfo(dir.path()).canonicalFilePath()), 1);
+    // The new content (an unnamed file, where the system makes one) is synced
+    // before it takes the name.
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY2(events.first().startsWith(u"sync "_s + folder + u'/'), qPrintable(events.join(u'\n')));
+    QCOMPARE(events.sliced(renamed).count(u"sync "_s + folder), 1);
 }
 
 // Once renamed, the new file is the one every reader sees: a folder that
