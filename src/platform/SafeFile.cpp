@@ -110,20 +110,46 @@ ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray 
 }
 #endif
 
+namespace {
+
+// Empties the file and writes it anew where it lies: the way left when its
+// folder takes no temporary file. A failure half way leaves it cut short.
+void rewriteInPlace(const QString &path, const std::function<void(QIODevice &)> &write)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, file.errorString()));
+    write(file);
+    const QString reason = syncFile(file);
+    if (!reason.isEmpty())
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
 void replaceFile(const QString &path, const std::function<void(QIODevice &)> &write, InPlace inPlace)
 {
-    const bool existed = QFileInfo::exists(path);
+    const QFileInfo target(path);
+    const bool existed = target.exists();
     QSaveFile file(path);
-    file.setDirectWriteFallback(inPlace == InPlace::Allowed);
-    if (!file.open(QIODevice::WriteOnly))
+    // Qt's own fallback covers only a refusal for lack of rights, not a
+    // folder that refuses every change (an immutable one).
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (inPlace == InPlace::Allowed && existed && target.isFile() && target.isWritable())
+            return rewriteInPlace(path, write);
         throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, file.errorString()));
+    }
     if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw IoError(QStringLiteral("Impossibile riservare il file %1: %2").arg(path, file.errorString()));
     write(file); // an exception discards the temporary file
     // commit() does not always see a buffered write that fails late (a full
     // disk), so the buffer is pushed out and synced here, where a failure
     // still leaves the old file in place.
-    QString reason = file.flush() ? syncFile(file) : file.errorString();
+    const QString reason = syncFile(file);
     if (!reason.isEmpty()) {
         file.cancelWriting();
         throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason));

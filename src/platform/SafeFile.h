@@ -23,9 +23,10 @@ enum class ReadResult { Read, Missing, Unreadable };
 // throws but for memory.
 ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray &data);
 
-// Whether replaceFile may fall back to rewriting the file where it lies when
-// its folder cannot hold a temporary file (a folder the user cannot write,
-// holding a file the user can).
+// Whether replaceFile may fall back to emptying the file and writing it anew
+// where it lies, when its folder cannot hold a temporary file (a folder the
+// user cannot write, holding a file the user can). A failure then leaves the
+// file cut short: only for files that are copies of data kept elsewhere.
 enum class InPlace { Refused, Allowed };
 
 // Replaces the file at `path` with what `write` puts into the device it is

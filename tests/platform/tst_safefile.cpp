@@ -205,8 +205,6 @@ void TestSafeFile::lockedFolder()
     LockedFolder lock(dir.path());
     if (!lock.available())
         QSKIP("This file system cannot lock a folder.");
-    if (::geteuid() == 0)
-        QSKIP("Root writes in any folder: the fallback is checked as an ordinary user.");
     const auto inPlace = inPlaceAllowed ? SafeFile::InPlace::Allowed : SafeFile::InPlace::Refused;
     if (inPlaceAllowed) {
         SafeFile::replaceFile(path, writing("nuovo"), inPlace);
