@@ -179,7 +179,7 @@ void BM_ListedMemory(benchmark::State &state)
         const qint64 before = statusKb("VmRSS");
         model.setLines(SearchArchive(archivePath, PageSearch(SearchFilters())));
         addedKb = statusKb("VmHWM") - before;
-        characters = model.lines().textSize();
+        characters = model.summaryLines().textSize();
     }
     state.counters["listed_chars_MB"] = double(characters) / 1e6;
     state.counters["peak_added_MB"] = double(addedKb) * 1024 / 1e6;

@@ -77,7 +77,7 @@ std::optional<QString> SummaryList::selectedLine() const
     const int row = selectedRow();
     if (row < 0)
         return std::nullopt;
-    return m_model->lines().at(row);
+    return m_model->summaryLines().at(row);
 }
 
 void SummaryList::resetFilter()
@@ -88,7 +88,8 @@ void SummaryList::resetFilter()
 
 void SummaryList::btnTrovaClick()
 {
-    const ListFilterStep step = StepListFilter(m_model->lines(), selectedRow(), m_txtTrova->text(), m_remembered);
+    const ListFilterStep step =
+        StepListFilter(m_model->summaryLines(), selectedRow(), m_txtTrova->text(), m_remembered);
     if (step.emptyList) {
         MessageDlg::plain(QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce."), m_window);
         return;

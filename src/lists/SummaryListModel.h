@@ -18,7 +18,7 @@ public:
     void setLines(SummaryLines lines);
     void clear();
 
-    const SummaryLines &lines() const { return m_lines; }
+    const SummaryLines &summaryLines() const { return m_lines; }
     // The lines, in list order, as text.
     QStringList Lines() const { return m_lines.toStringList(); }
 

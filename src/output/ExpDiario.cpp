@@ -4,6 +4,7 @@
 #include "output/ExportWriter.h"
 #include "platform/MessageDlg.h"
 #include "platform/OpenURL.h"
+#include "platform/WaitCursor.h"
 #include "ui_ExpDiario.h"
 #include "widgets/FormBehaviours.h"
 #include "widgets/StatusHints.h"
@@ -15,16 +16,6 @@
 namespace {
 
 const QColor Background{0xEE, 0xED, 0xED};
-
-// Exporting a large diary takes a moment; the pointer says so.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 

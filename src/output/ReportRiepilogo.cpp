@@ -59,15 +59,11 @@ report::ReportTemplate frxReport()
 
 void FillRiepilogo(report::ReportTemplate &rep, const QString &title, const QStringList &lines)
 {
-    ReportObject *titolo = rep.findMemo(QStringLiteral("txtTitolo"));
-    ReportObject *riepilogo = rep.findMemo(QStringLiteral("txtRiepilogo"));
-    Band *data = rep.findBand(QStringLiteral("MasterData"));
-    Q_ASSERT(titolo && riepilogo && data);
-
-    titolo->setText(title);
-    riepilogo->lines.clear();
+    ReportObject &riepilogo = rep.memo(QStringLiteral("txtRiepilogo"));
+    rep.memo(QStringLiteral("txtTitolo")).setText(title);
+    riepilogo.lines.clear();
     for (const QString &line : lines)
-        riepilogo->addLine(line);
-    riepilogo->rect.setHeight(riepilogo->lines.size() * RiepilogoLineHeight);
-    data->height = riepilogo->rect.height() + 10;
+        riepilogo.addLine(line);
+    riepilogo.rect.setHeight(riepilogo.lines.size() * RiepilogoLineHeight);
+    rep.band(QStringLiteral("MasterData")).height = riepilogo.rect.height() + 10;
 }

@@ -62,9 +62,7 @@ ReportObject pageNumber()
 
 void setText(report::ReportTemplate &rep, const QString &name, const QString &text)
 {
-    ReportObject *m = rep.findMemo(name);
-    Q_ASSERT(m);
-    m->setText(text);
+    rep.memo(name).setText(text);
 }
 
 } // namespace

@@ -3,9 +3,7 @@
 #include "output/ReportRiepilogo.h"
 #include "platform/ErrorReport.h"
 #include "platform/Printing.h"
-
-#include <QApplication>
-#include <QScopeGuard>
+#include "platform/WaitCursor.h"
 
 void PrintSummary(QWidget *parent, const QString &title, const QStringList &lines)
 {
@@ -14,8 +12,7 @@ void PrintSummary(QWidget *parent, const QString &title, const QStringList &line
         FillRiepilogo(rep, title, lines);
         report::PreparedReport prepared;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            const WaitCursor wait;
             prepared = report::prepare(rep, Printing::keepWindowsPainted());
         }
         Printing::print(prepared, parent);

@@ -4,6 +4,7 @@
 #include "platform/IoError.h"
 #include "platform/ModalDialog.h"
 #include "platform/SafeFile.h"
+#include "platform/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,7 +15,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QScopeGuard>
 #include <QToolBar>
 
 #include <memory>
@@ -60,8 +60,7 @@ bool print(const report::PreparedReport &report, QWidget *parent)
         return false;
     // The dialog may have chosen another printer; the sheets stay the report's.
     setUpPrinter(printer, report);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const WaitCursor wait;
     if (!paintOn(printer, report, keepWindowsPainted())) {
         ReportError(IoError(PrintFailed));
         return false;

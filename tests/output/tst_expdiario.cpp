@@ -260,17 +260,17 @@ void TestExpDiario::failingExport_data()
 {
     QTest::addColumn<bool>("lockFolder");
     QTest::newRow("export file is a folder") << false;
-    QTest::newRow("program folder locked") << true;
+    QTest::newRow("program folder locked, no earlier export") << true;
 }
 
 // A failure says so in the export's one message and asks nothing more; an
-// earlier export stays whole.
+// earlier export stays whole. (A locked folder holding a writable earlier
+// export gets it rewritten in place: see the export writer's tests.)
 void TestExpDiario::failingExport()
 {
     QFETCH(bool, lockFolder);
     std::unique_ptr<LockedFolder> lock;
     if (lockFolder) {
-        writeFile(xls(), "esportazione precedente");
         open(threePages());
         lock = std::make_unique<LockedFolder>(m_seams->folder.path());
         if (!lock->available())
@@ -286,7 +286,7 @@ void TestExpDiario::failingExport()
     QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
     lock.reset();
     if (lockFolder)
-        QCOMPARE(readFile(xls()), QByteArray("esportazione precedente"));
+        QVERIFY(!QFileInfo::exists(xls()));
     else
         QVERIFY(QFileInfo(xls()).isDir());
     QVERIFY(m_window->isVisible());

@@ -97,6 +97,7 @@ private slots:
     void summaryHeights();
     void summaryOverThreeSheets();
     void summaryIntoPdf();
+    void missingTemplateObjectIsAFault();
 };
 
 void TestPrintTemplates::schedaSheet()
@@ -547,6 +548,18 @@ void TestPrintTemplates::summaryIntoPdf()
         previous = row;
     }
     QVERIFY2(rowWith(QStringLiteral("Stampa eseguita in data 05/03/2024")) > previous, qPrintable(sheets.at(0)));
+}
+
+// A template object looked up by a name it does not have fails loudly in
+// every build, not only where assertions are compiled in.
+void TestPrintTemplates::missingTemplateObjectIsAFault()
+{
+    report::ReportTemplate rep = repScheda();
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, rep.memo(QStringLiteral("manca")));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, rep.band(QStringLiteral("manca")));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, rep.memo(QStringLiteral("MasterData")));
+    rep.memo(QStringLiteral("txtPagina")).setText(QStringLiteral("p. 7"));
+    QCOMPARE(rep.findMemo(QStringLiteral("txtPagina"))->text(), QStringLiteral("p. 7"));
 }
 
 QTEST_MAIN(TestPrintTemplates)

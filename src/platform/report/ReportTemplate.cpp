@@ -1,5 +1,7 @@
 #include "platform/report/ReportTemplate.h"
 
+#include <stdexcept>
+
 #include <QRegularExpression>
 
 namespace report {
@@ -136,6 +138,22 @@ Band *ReportTemplate::findBand(const QString &name)
 const Band *ReportTemplate::findBand(const QString &name) const
 {
     return findBandIn<const ReportTemplate, const Band>(*this, name);
+}
+
+ReportObject &ReportTemplate::memo(const QString &name)
+{
+    ReportObject *object = findMemo(name);
+    if (!object)
+        throw std::logic_error("the report " + this->name.toStdString() + " has no memo " + name.toStdString());
+    return *object;
+}
+
+Band &ReportTemplate::band(const QString &name)
+{
+    Band *found = findBand(name);
+    if (!found)
+        throw std::logic_error("the report " + this->name.toStdString() + " has no band " + name.toStdString());
+    return *found;
 }
 
 } // namespace report

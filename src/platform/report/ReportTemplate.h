@@ -118,6 +118,11 @@ struct ReportTemplate
     ReportObject *findMemo(const QString &name);
     Band *findBand(const QString &name);
     const Band *findBand(const QString &name) const;
+
+    // The memo or band a template is known to hold: a name that misses is
+    // a fault of the program, reported in every build (std::logic_error).
+    ReportObject &memo(const QString &name);
+    Band &band(const QString &name);
 };
 
 } // namespace report
