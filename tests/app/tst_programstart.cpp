@@ -68,6 +68,10 @@ void watchStart()
         o.windowIcon = !login->windowIcon().isNull();
         o.desktopFileName = QGuiApplication::desktopFileName();
         o.folder = ProgramFolder::path();
+        // Qt keeps these beyond its application object: the next run must
+        // start clean, whatever this one took on.
+        qApp->setStyleSheet(QString());
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         QCoreApplication::exit(0);
     });
     timer->start();
@@ -180,9 +184,11 @@ void TestProgramStart::optionsChangeNothing_data()
     QTest::newRow("-stylesheet") << QStringList{u"-stylesheet"_s, sheet};
     QTest::newRow("-stylesheet=") << QStringList{u"-stylesheet="_s + sheet};
     QTest::newRow("-qwindowtitle") << QStringList{u"-qwindowtitle"_s, u"Intruso"_s};
-    QTest::newRow("-style") << QStringList{u"-style"_s, u"windows"_s};
     QTest::newRow("-reverse") << QStringList{u"-reverse"_s};
     QTest::newRow("-platform") << QStringList{u"-platform"_s, u"minimal"_s};
+    // Last of the single options: Qt keeps a style override for any later
+    // application object, which no public call takes back.
+    QTest::newRow("-style") << QStringList{u"-style"_s, u"windows"_s};
     QTest::newRow("all at once") << QStringList{u"-reverse"_s, u"-style"_s,      u"windows"_s, u"-qwindowtitle"_s,
                                                 u"Intruso"_s,  u"-stylesheet"_s, sheet,        u"-platform"_s,
                                                 u"minimal"_s,  u"pagina.dia"_s};
