@@ -87,6 +87,11 @@ private:
 void TestInstall::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // cmake --install leaves its list of installed files in the build
+    // folder; an account that cannot write there (./test's second run, as an
+    // ordinary user) leaves these checks to the first.
+    if (!QFileInfo(QStringLiteral(OMBRIVO_BUILD_DIR)).isWritable())
+        QSKIP("the build folder is not writable by this account");
     m_prefix = m_dir.filePath(u"usr"_s);
     const Result install = runTool(QStringLiteral(OMBRIVO_CMAKE),
                                    {u"--install"_s, QStringLiteral(OMBRIVO_BUILD_DIR), u"--prefix"_s, m_prefix});
