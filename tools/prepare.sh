@@ -1,14 +1,38 @@
 #!/usr/bin/env bash
-# Shared by ./run and ./test: installs the Debian packages that are missing,
-# then configures (once) and builds in build/.
+# Installs the Debian packages that one of the commands needs and that are
+# missing (nothing when all are there):
+#
+#   tools/prepare.sh run       building and running the program (./run)
+#   tools/prepare.sh test      that, and what the tests use (./test)
+#   tools/prepare.sh package   that, and what makes the Debian package (./package)
+#
+# A newcomer who only wants to try the program downloads no compiler for
+# fuzzing, no benchmark library and no validator.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkgconf qt6-base-dev qt6-svg-dev qt6-translations-l10n
-          libsodium-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core poppler-utils
-          clang-14 libclang-rt-14-dev)
+run_packages=(g++ cmake ninja-build pkgconf qt6-base-dev qt6-svg-dev qt6-translations-l10n
+              libsodium-dev fonts-liberation2 fonts-dejavu-core)
+# PDF tools for the printed pages and the guide, the benchmark library,
+# clang for fuzzing, the validators of the desktop entry and the AppStream
+# metadata, and what builds and checks the package.
+test_packages=(poppler-utils libbenchmark-dev clang-14 libclang-rt-14-dev
+               desktop-file-utils appstream dpkg-dev file lintian)
+# dpkg-shlibdeps computes the package's dependencies; it asks file(1) which
+# files are programs.
+package_packages=(dpkg-dev file)
+
+case "${1:-}" in
+run) wanted=("${run_packages[@]}") ;;
+test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+package) wanted=("${run_packages[@]}" "${package_packages[@]}") ;;
+*)
+  echo "uso: tools/prepare.sh run|test|package" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
@@ -24,8 +48,3 @@ if ((${#missing[@]})); then
   "${as_root[@]}" apt-get update -q
   "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja
-fi
-cmake --build build

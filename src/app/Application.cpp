@@ -1,10 +1,19 @@
 #include "app/Application.h"
 
+#include "access/InitialPassword.h"
+#include "access/PasswordFile.h"
+#include "app/Screens.h"
 #include "platform/ErrorReport.h"
+#include "platform/FolderChoice.h"
 #include "platform/FormatSettings.h"
+#include "platform/ProgramFolder.h"
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
 
 OmbrivoApplication::OmbrivoApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -27,6 +36,8 @@ void OmbrivoApplication::prepare()
 {
     loadItalianTranslations();
     FormatSettings::apply();
+    setWindowIcon(QIcon(QStringLiteral(":/images/icona_app.svg")));
+    setDesktopFileName(QStringLiteral("ombrivo"));
 }
 
 void OmbrivoApplication::loadItalianTranslations()
@@ -39,4 +50,63 @@ void OmbrivoApplication::loadItalianTranslations()
         else
             delete translator;
     }
+}
+
+bool OmbrivoApplication::prepareFolders()
+{
+    try {
+        const FolderChoice::Folders folders =
+            FolderChoice::choose(applicationDirPath(), QString::fromLatin1(PasswordFileName));
+        FolderChoice::prepare(folders);
+        ProgramFolder::use(folders.data, folders.installed);
+        if (folders.mode == FolderChoice::Mode::Installed)
+            PlaceInitialPasswordFile(folders.data);
+        return true;
+    } catch (const std::exception &error) {
+        ReportError(error);
+    }
+    return false;
+}
+
+namespace {
+
+// Without a display Qt would abort with a long trace; one clear line helps more.
+bool displayMissing()
+{
+#if defined(Q_OS_LINUX)
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return false;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+int RunOmbrivo(int argc, char *argv[])
+{
+    if (displayMissing()) {
+        std::fputs("Ombrivo: nessuno schermo disponibile (DISPLAY non impostato); "
+                   "per avviarlo senza schermo: xvfb-run -a ./run\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
+    char programName[] = "ombrivo";
+    int qtArgc = 1;
+    char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+
+    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+    QCoreApplication::setApplicationName(QString::fromLatin1(FolderChoice::ApplicationName));
+    OmbrivoApplication app(qtArgc, qtArgv);
+    app.prepare();
+    if (!app.prepareFolders())
+        return EXIT_FAILURE;
+
+    Screens::CreateAll();
+    Screens::ShowMainWindow();
+    const int rc = app.exec();
+    Screens::DestroyAll();
+    return rc;
 }

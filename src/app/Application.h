@@ -15,9 +15,24 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
     // The program-wide settings of start-up: Qt's Italian texts for standard
-    // buttons and dialogs, and the date and number formats.
+    // buttons and dialogs, the date and number formats, the windows' icon and
+    // the desktop entry that the taskbar matches them with.
     void prepare();
 
     // Loads Qt's Italian texts for standard buttons and dialogs.
     void loadItalianTranslations();
+
+    // Decides once where the program's files lie (see FolderChoice) and makes
+    // that folder ready: an installed program creates the user's data folder
+    // and, at the first start, the password file of a new installation. A
+    // failure goes to the general error report; false then, and the program
+    // cannot go on.
+    bool prepareFolders();
 };
+
+// The whole program: the entry point hands over its arguments and returns
+// what this returns. The program reads no command line: Qt is given only the
+// program's name, so that no option (-style, -stylesheet, -reverse,
+// -qwindowtitle, -platform...) changes it. The platform still comes from the
+// environment (QT_QPA_PLATFORM).
+int RunOmbrivo(int argc, char *argv[]);

@@ -146,7 +146,7 @@ HelpTopicText Topic(HelpTopic topic)
 
 QString GuideCommand()
 {
-    return u'"' + ProgramFolder::file(FromUtf8(GuideFileName)) + u'"';
+    return u'"' + ProgramFolder::installedFile(FromUtf8(GuideFileName)) + u'"';
 }
 
 } // namespace HelpTopics

@@ -35,8 +35,9 @@ QString JoinParagraphs(const QStringList &paragraphs);
 // built for a given one so that any build setting reads correctly.
 HelpTopicText OverviewTopic(const QString &initialPassword);
 
-// The full user guide, a file beside the program, and the command that hands
-// it to the desktop: its path enclosed in double quotes.
+// The full user guide, a file the installation supplies (beside the program,
+// or in the installed shared data), and the command that hands it to the
+// desktop: its path enclosed in double quotes.
 inline constexpr char GuideFileName[] = "Guida.pdf";
 QString GuideCommand();
 

@@ -1,11 +1,14 @@
 #include "support/Fixtures.h"
 
+#include "access/InitialPassword.h"
 #include "access/PasswordFile.h"
 
 #include <BuildSettings.h>
 
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -19,6 +22,8 @@ private slots:
     void writesHashOfInitialPassword();
     void neverOverwritesExistingFile();
     void createsMissingFolder();
+    void fileIsOwnerOnly_data();
+    void fileIsOwnerOnly();
 
 private:
     static int runTool(const QString &folder)
@@ -59,6 +64,36 @@ void TestInitialPassword::createsMissingFolder()
     QCOMPARE(runTool(inner), 0);
     ProgramFolder::setForTesting(inner);
     QVERIFY(CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword)));
+}
+
+// The password file of a new installation is the user's alone, whether the
+// build lays it out or an installed program writes it at its first start.
+void TestInitialPassword::fileIsOwnerOnly_data()
+{
+    QTest::addColumn<bool>("byBuildTool");
+    QTest::newRow("build step") << true;
+    QTest::newRow("first start") << false;
+}
+
+void TestInitialPassword::fileIsOwnerOnly()
+{
+    QFETCH(bool, byBuildTool);
+    ProgramFolderFixture folder;
+    SetPasswordHashLimits(MinimumHashLimits());
+    const mode_t previous = ::umask(022);
+    if (byBuildTool)
+        QCOMPARE(runTool(folder.path()), 0);
+    else
+        QVERIFY(PlaceInitialPasswordFile(folder.path()));
+    ::umask(previous);
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(folder.file(QString::fromLatin1(PasswordFileName))).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    QVERIFY(CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword)));
+    // The process goes on creating files as the user's own setting says.
+    QCOMPARE(::umask(previous), previous);
+    // A second placing finds the file and leaves it.
+    QVERIFY(!PlaceInitialPasswordFile(folder.path()));
 }
 
 QTEST_GUILESS_MAIN(TestInitialPassword)

@@ -39,6 +39,7 @@ private slots:
     void hubNamesInitialPassword();
     void hubNamesBuildPassword();
     void guideCommandQuotesPathInProgramFolder();
+    void guideCommandReadsInstalledGuide();
     void mailLink();
     void supportMailLinkUsesBuildAddress();
     void hostName_data();
@@ -258,6 +259,16 @@ void TestHelpTopics::guideCommandQuotesPathInProgramFolder()
 {
     ProgramFolderFixture folder;
     QCOMPARE(HelpTopics::GuideCommand(), u'"' + folder.path() + QStringLiteral("Guida.pdf") + u'"');
+}
+
+// Installed, the user's data folder holds no guide: it is read from where
+// the installation put it.
+void TestHelpTopics::guideCommandReadsInstalledGuide()
+{
+    ProgramFolder::use(QStringLiteral("/home/anna/.local/share/Ombrivo"), QStringLiteral("/usr/share/ombrivo"));
+    const QString command = HelpTopics::GuideCommand();
+    ProgramFolder::use(QString(), QString());
+    QCOMPARE(command, QStringLiteral("\"/usr/share/ombrivo/Guida.pdf\""));
 }
 
 void TestHelpTopics::mailLink()

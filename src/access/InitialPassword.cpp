@@ -1,0 +1,16 @@
+#include "access/InitialPassword.h"
+
+#include "BuildSettings.h"
+#include "access/PasswordFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool PlaceInitialPasswordFile(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QString::fromLatin1(PasswordFileName));
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return false;
+    WriteStoredPassword(QString::fromUtf8(BuildSettings::InitialPassword), path);
+    return true;
+}
