@@ -1,8 +1,9 @@
 #include "storage/Catalogue.h"
 
-#include "platform/FileSync.h"
 #include "platform/IoError.h"
+#include "platform/SafeFile.h"
 #include "platform/Text.h"
+#include "storage/Journal.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,21 +91,39 @@ void CreateEmptyArchive(const QString &path)
         return IoError(QStringLiteral("Impossibile creare il file di archivio \"%1\".\r\n\r\n%2")
                            .arg(QDir::toNativeSeparators(path), reason));
     };
+    // A journal left by a diary of the same name that is gone would put its
+    // page into the new diary at the first opening.
+    try {
+        DiscardStaleJournal(path);
+    } catch (const IoError &error) {
+        throw failure(error.description());
+    }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw failure(file.errorString());
     // The creation is reported as done only once the new name has reached
     // the disk, or a power cut could take the diary away again.
-    QString reason = FileSync::syncFile(file);
+    QString reason = SafeFile::syncFile(file);
     file.close();
     if (reason.isEmpty())
-        reason = FileSync::syncFolderOf(path);
+        reason = SafeFile::syncFolderOf(path);
     if (!reason.isEmpty()) {
         // The file is new and empty and nobody has used it yet: taking it
         // away loses nothing and keeps the report of the failure true.
         QFile::remove(path);
         throw failure(reason);
     }
+}
+
+bool DeleteArchive(const QString &path)
+{
+    if (!QFile::remove(path))
+        return false;
+    // The journal's page belongs to the diary that went; a journal that
+    // stays is dropped before a diary of the same name is made.
+    QFile::remove(JournalPathOf(path));
+    SafeFile::syncFolderOf(path);
+    return true;
 }
 
 bool AsciiFoldedLess(const QString &a, const QString &b)
