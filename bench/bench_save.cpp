@@ -50,7 +50,7 @@ void SaveInPlace(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(SaveInPlace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SaveInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 void SaveAppended(benchmark::State &state)
 {
@@ -62,7 +62,7 @@ void SaveAppended(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(SaveAppended)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SaveAppended)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 } // namespace
 

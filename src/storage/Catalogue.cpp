@@ -1,5 +1,6 @@
 #include "storage/Catalogue.h"
 
+#include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
@@ -98,19 +99,26 @@ void CreateEmptyArchive(const QString &path)
     } catch (const IoError &error) {
         throw failure(error.description());
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw failure(file.errorString());
+    FileOps::Operations &files = FileOps::current();
+    const FileOps::Handle file = files.open(path, FileOps::Open::CreateNew);
+    if (file < 0)
+        throw failure(files.errorString());
     // The creation is reported as done only once the new name has reached
     // the disk, or a power cut could take the diary away again.
-    QString reason = SafeFile::syncFile(file);
-    file.close();
-    if (reason.isEmpty())
-        reason = SafeFile::syncFolderOf(path);
-    if (!reason.isEmpty()) {
+    bool durable = files.syncFile(file);
+    QString reason = durable ? QString() : files.errorString();
+    if (!files.close(file) && durable) {
+        durable = false;
+        reason = files.errorString();
+    }
+    if (durable && !files.syncFolderOf(path)) {
+        durable = false;
+        reason = files.errorString();
+    }
+    if (!durable) {
         // The file is new and empty and nobody has used it yet: taking it
         // away loses nothing and keeps the report of the failure true.
-        QFile::remove(path);
+        files.remove(path);
         throw failure(reason);
     }
 }
