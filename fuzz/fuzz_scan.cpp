@@ -2,7 +2,10 @@
 // holds, in order and byte for byte, the same ones that reading record by
 // record gives; it stops where the visitor says; a trailing piece of a
 // record is never handed over. Scanning and searching only read: the file
-// keeps every byte.
+// keeps every byte. A file that shrinks while it is scanned (another
+// program cuts it) still hands over every record read before the cut and
+// every whole record left after it, then fails. The fuzz build reads a few
+// records per batch, so that a short input spans several batches.
 
 #include "FuzzSupport.h"
 
@@ -11,6 +14,9 @@
 #include "platform/Text.h"
 #include "storage/Archive.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -77,5 +83,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     FUZZ_CHECK(fuzz::readFile(path) == bytes);
+
+    // Then the same file cut short while the visitor looks at a page: the
+    // bytes before the last pick the page and the new length.
+    if (size >= 4 && count > 0) {
+        const int cutAt = data[size - 2] % (count + 1); // 0: never
+        const qint64 cutTo = qint64((size_t(data[size - 3]) << 8 | data[size - 4]) % size);
+        const QString cutPath = fuzz::scratchFile(QStringLiteral("accorciato.dat"));
+        fuzz::writeFile(cutPath, bytes);
+        int seen = 0;
+        bool failed = false;
+        try {
+            ScanArchive(cutPath, [&](int number, RecordView record) {
+                FUZZ_CHECK(number == seen + 1);
+                FUZZ_CHECK(number <= count);
+                FUZZ_CHECK(std::memcmp(record.bytes(), data + size_t(number - 1) * RecordSize, RecordSize) == 0);
+                ++seen;
+                if (number == cutAt)
+                    FUZZ_CHECK(QFile::resize(cutPath, cutTo));
+                return true;
+            });
+        } catch (const IoError &) {
+            failed = true;
+        }
+        constexpr int Batch = OMBRIVO_SCAN_RECORDS_PER_READ;
+        const int left = int(cutTo / RecordSize);
+        // The batch holding the page being looked at was read whole before
+        // the cut.
+        const int read = cutAt == 0 ? count : std::min(count, (cutAt + Batch - 1) / Batch * Batch);
+        FUZZ_CHECK(seen == std::max(read, std::min(count, left)));
+        FUZZ_CHECK(failed == (read < count && left < count));
+    }
     return 0;
 }

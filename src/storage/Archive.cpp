@@ -194,7 +194,10 @@ void ScanArchive(const QString &path, const std::function<bool(int recordNumber,
 {
     // Large reads of whole records into one buffer: no system call and no
     // allocation per record.
-    constexpr int RecordsPerRead = 256;
+#ifndef OMBRIVO_SCAN_RECORDS_PER_READ
+#define OMBRIVO_SCAN_RECORDS_PER_READ 256 // the fuzz build reads a few at a time, to reach every batch path
+#endif
+    constexpr int RecordsPerRead = OMBRIVO_SCAN_RECORDS_PER_READ;
     Archive archive = Archive::OpenArchive(path);
     const int count = archive.RecordCount();
     QByteArray buffer(qsizetype(RecordsPerRead) * RecordSize, Qt::Uninitialized);
