@@ -6,6 +6,7 @@
 #include "ui_CambiaPassword.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
 
@@ -26,6 +27,9 @@ TfrmCambiaPassword::TfrmCambiaPassword(QWidget *parent)
     new EnableWhenFilled(ui->cmdOK, {ui->txtPasswordOld, ui->txtPasswordNew, ui->txtConferma}, this);
     connect(ui->cmdOK, &QPushButton::clicked, this, &TfrmCambiaPassword::cmdOKClick);
     connect(ui->cmdEsci, &QPushButton::clicked, this, &QWidget::close);
+    // Enter on a focused button presses it, as Space does.
+    (new KeyboardCommands(this))
+        ->setTabOrder({ui->txtPasswordOld, ui->txtPasswordNew, ui->txtConferma, ui->cmdEsci, ui->cmdOK});
 }
 
 TfrmCambiaPassword::~TfrmCambiaPassword() = default;

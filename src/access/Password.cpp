@@ -5,6 +5,7 @@
 #include "ui_Password.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
 
@@ -22,6 +23,8 @@ TfrmPassword::TfrmPassword(QWidget *parent)
     connect(ui->cmdOK, &QPushButton::clicked, this, &TfrmPassword::cmdOKClick);
     connect(ui->cmdEsci, &QPushButton::clicked, this, &TfrmPassword::cmdEsciClick);
     connect(ui->btnCambiaPassword, &QPushButton::clicked, this, &TfrmPassword::changeRequested);
+    // Enter on a focused button presses it, as Space does.
+    (new KeyboardCommands(this))->setTabOrder({ui->txtPassword, ui->cmdOK, ui->cmdEsci, ui->btnCambiaPassword});
 }
 
 TfrmPassword::~TfrmPassword() = default;

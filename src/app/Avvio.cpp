@@ -6,6 +6,7 @@
 #include "platform/OpenURL.h"
 #include "ui_Avvio.h"
 #include "widgets/Colours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <BuildSettings.h>
 
@@ -26,6 +27,12 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmAvvio::helpRequested);
     connect(ui->imgSito, &QAbstractButton::clicked, this, &TfrmAvvio::imgSitoClick);
     connect(ui->imgEsci, &QAbstractButton::clicked, this, &TfrmAvvio::exitRequested);
+
+    // In reading order, row by row.
+    auto *keys = new KeyboardCommands(this);
+    keys->setTabOrder({ui->imgInfo, ui->imgGuida, ui->imgCrea, ui->imgApri, ui->btnCrea, ui->btnApri, ui->imgSito,
+                       ui->imgCopyright, ui->imgEsci});
+    keys->setShortcut(ui->imgGuida, Qt::Key_F1);
 }
 
 TfrmAvvio::~TfrmAvvio() = default;

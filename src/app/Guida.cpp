@@ -5,6 +5,7 @@
 #include "ui_Guida.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
 
@@ -20,6 +21,10 @@ TfrmGuida::TfrmGuida(QWidget *parent)
     connect(ui->lnkWeb, &QAbstractButton::clicked, this, &TfrmGuida::lnkWebClick);
     connect(ui->imgPDF, &QAbstractButton::clicked, this, &TfrmGuida::lnkWebClick);
     connect(ui->btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *keys = new KeyboardCommands(this);
+    keys->setTabOrder({ui->txtGuida, ui->imgPDF, ui->lnkWeb, ui->btnChiudi});
+    keys->setShortcut(ui->btnChiudi, Qt::Key_Escape);
 }
 
 TfrmGuida::~TfrmGuida() = default;

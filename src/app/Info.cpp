@@ -5,6 +5,7 @@
 #include "ui_Info.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
 
@@ -22,6 +23,11 @@ TfrmInfo::TfrmInfo(QWidget *parent)
     connect(ui->lnkWeb, &QAbstractButton::clicked, this, &TfrmInfo::lnkWebClick);
     connect(ui->imgEmail, &QAbstractButton::clicked, this, &TfrmInfo::lnkWebClick);
     connect(ui->btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The link's picture, the link, then the button, as they lie.
+    auto *keys = new KeyboardCommands(this);
+    keys->setTabOrder({ui->imgEmail, ui->lnkWeb, ui->btnChiudi});
+    keys->setShortcut(ui->btnChiudi, Qt::Key_Escape);
 }
 
 TfrmInfo::~TfrmInfo() = default;

@@ -1,5 +1,7 @@
 #include "app/LinkText.h"
 
+#include "widgets/KeyboardCommands.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -54,6 +56,7 @@ bool LinkText::eventFilter(QObject *watched, QEvent *event)
 void LinkText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    PaintFocusBackground(painter, this);
     painter.setPen(m_colour);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());

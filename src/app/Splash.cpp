@@ -4,6 +4,7 @@
 #include "platform/OpenURL.h"
 #include "ui_Splash.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
 
@@ -25,6 +26,11 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     connect(ui->lnkWeb, &QAbstractButton::clicked, this, &TfrmSplash::lnkWebClick);
     connect(ui->imgWeb, &QAbstractButton::clicked, this, &TfrmSplash::lnkWebClick);
     connect(ui->btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The link's picture, the link, then the button, as they lie.
+    auto *keys = new KeyboardCommands(this);
+    keys->setTabOrder({ui->imgWeb, ui->lnkWeb, ui->btnChiudi});
+    keys->setShortcut(ui->btnChiudi, Qt::Key_Escape);
 }
 
 TfrmSplash::~TfrmSplash() = default;

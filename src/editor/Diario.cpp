@@ -17,6 +17,7 @@
 #include "ui_Diario.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 #include "widgets/StatusHints.h"
 
 #include <QCloseEvent>
@@ -78,7 +79,30 @@ TfrmDiario::TfrmDiario(QWidget *parent)
     connect(ui->cmdOK, &QAbstractButton::clicked, this, &TfrmDiario::cmdOKClick);
 
     setupStatusHints();
+    setupKeyboard();
     setReservedTextHidden(true);
+}
+
+void TfrmDiario::setupKeyboard()
+{
+    // Tab leaves the reserved text like every other field.
+    ui->txtTesto->setTabChangesFocus(true);
+    auto *keys = new KeyboardCommands(this);
+    // The fields in reading order, then the commands in reading order.
+    keys->setTabOrder({ui->txtAutore,     ui->txtTitolo,    ui->txtData,     ui->txtLuogo,        ui->txtTesto,
+                       ui->btnNascondi,   ui->txtPassword,  ui->cmdOK,       ui->txtDestinatario, ui->txtNote,
+                       ui->chkCompletato, ui->cmdNuovo,     ui->cmdSalva,    ui->cmdTrova,        ui->cmdAnteprima,
+                       ui->cmdStampa,     ui->cmdPrimo,     ui->cmdIndietro, ui->cmdAvanti,       ui->cmdUltimo,
+                       ui->cmdExcel,      ui->cmdNonPagati, ui->cmdGuida,    ui->cmdEsci});
+    const std::pair<QAbstractButton *, QKeySequence> shortcuts[] = {
+        {ui->cmdNuovo, Qt::CTRL | Qt::Key_N},         {ui->cmdSalva, Qt::CTRL | Qt::Key_S},
+        {ui->cmdTrova, Qt::CTRL | Qt::Key_F},         {ui->cmdStampa, Qt::CTRL | Qt::Key_P},
+        {ui->cmdPrimo, Qt::CTRL | Qt::Key_Home},      {ui->cmdIndietro, Qt::CTRL | Qt::Key_PageUp},
+        {ui->cmdAvanti, Qt::CTRL | Qt::Key_PageDown}, {ui->cmdUltimo, Qt::CTRL | Qt::Key_End},
+        {ui->cmdExcel, Qt::CTRL | Qt::Key_E},         {ui->cmdGuida, Qt::Key_F1},
+    };
+    for (const auto &[command, key] : shortcuts)
+        keys->setShortcut(command, key);
 }
 
 TfrmDiario::~TfrmDiario() = default;

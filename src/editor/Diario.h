@@ -64,6 +64,7 @@ private:
     QString reservedText() const;
     void setReservedText(QByteArrayView storedBytes);
     void setupStatusHints();
+    void setupKeyboard();
 
     std::unique_ptr<Ui::TfrmDiario> ui;
     QString m_archivePath;

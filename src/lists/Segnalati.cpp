@@ -8,6 +8,7 @@
 #include "ui_Segnalati.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
 
@@ -22,6 +23,8 @@ TfrmSegnalati::TfrmSegnalati(const QString &archivePath, QWidget *parent)
     connect(ui->btnChiudi, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(ui->btnStampa, &QAbstractButton::clicked, this, [this] { emit stampaRequested(Title(), Lines()); });
     connect(m_list, &SummaryList::doubleClicked, this, &TfrmSegnalati::lstRecordsDblClick);
+
+    (new KeyboardCommands(this))->setShortcut(ui->btnChiudi, Qt::Key_Escape);
 }
 
 TfrmSegnalati::~TfrmSegnalati() = default;

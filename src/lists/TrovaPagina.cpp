@@ -10,6 +10,7 @@
 #include "ui_TrovaPagina.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QMouseEvent>
 #include <QShowEvent>
@@ -38,6 +39,11 @@ TfrmTrovaPagina::TfrmTrovaPagina(const QString &archivePath, QWidget *parent)
     connect(ui->btnChiudi, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(ui->btnStampa, &QAbstractButton::clicked, this, [this] { emit stampaRequested(Title(), Lines()); });
     connect(m_list, &SummaryList::doubleClicked, this, &TfrmTrovaPagina::lstRecordsDblClick);
+
+    // Escape is the close button of the panel on view.
+    auto *keys = new KeyboardCommands(this);
+    keys->setShortcut(ui->btnAnnulla, Qt::Key_Escape);
+    keys->setShortcut(ui->btnChiudi, Qt::Key_Escape);
 }
 
 TfrmTrovaPagina::~TfrmTrovaPagina() = default;

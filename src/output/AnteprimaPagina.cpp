@@ -6,6 +6,7 @@
 #include "ui_AnteprimaPagina.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
 
@@ -19,6 +20,7 @@ TfrmAnteprimaPagina::TfrmAnteprimaPagina(const QString &diaryName, const QString
     setContainer(ui->panContainer);
     connect(ui->btnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btnStampa, &QPushButton::clicked, this, &TfrmAnteprimaPagina::btnStampaClick);
+    (new KeyboardCommands(this))->setShortcut(ui->btnAnnulla, Qt::Key_Escape);
 }
 
 TfrmAnteprimaPagina::~TfrmAnteprimaPagina() = default;

@@ -7,6 +7,7 @@
 #include "platform/WaitCursor.h"
 #include "ui_ExpDiario.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 #include "widgets/StatusHints.h"
 
 #include <QApplication>
@@ -49,6 +50,14 @@ TfrmExpDiario::TfrmExpDiario(const QString &archivePath, QWidget *parent)
     connect(ui->cmdEsporta, &QAbstractButton::clicked, this, &TfrmExpDiario::cmdEsportaClick);
     connect(ui->cmdGuida, &QAbstractButton::clicked, this, &TfrmExpDiario::helpRequested);
     connect(ui->cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
+
+    // The commands above the grid, then the grid; Tab leaves the grid
+    // (the arrow keys move between its cells).
+    view->setTabKeyNavigation(false);
+    auto *keys = new KeyboardCommands(this);
+    keys->setTabOrder({ui->cmdEsporta, ui->cmdGuida, ui->cmdEsci, view});
+    keys->setShortcut(ui->cmdGuida, Qt::Key_F1);
+    keys->setShortcut(ui->cmdEsci, Qt::Key_Escape);
 }
 
 TfrmExpDiario::~TfrmExpDiario() = default;

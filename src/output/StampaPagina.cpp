@@ -6,6 +6,7 @@
 #include "ui_StampaPagina.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
 
@@ -19,6 +20,7 @@ TfrmStampaPagina::TfrmStampaPagina(const QString &diaryName, const QString &page
     setContainer(ui->panContainer);
     connect(ui->btnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btnStampa, &QPushButton::clicked, this, &TfrmStampaPagina::btnStampaClick);
+    (new KeyboardCommands(this))->setShortcut(ui->btnAnnulla, Qt::Key_Escape);
 }
 
 TfrmStampaPagina::~TfrmStampaPagina() = default;

@@ -5,6 +5,7 @@
 #include "storage/Catalogue.h"
 #include "ui_ApriArchivio.h"
 #include "widgets/Colours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -20,6 +21,11 @@ TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
     connect(ui->btnElimina, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnEliminaClick);
     connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
     connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmApriArchivio::helpRequested);
+
+    // The list first, then the commands in reading order.
+    auto *keys = new KeyboardCommands(this);
+    keys->setTabOrder({ui->lstFiles, ui->btnElimina, ui->imgGuida, ui->btnAnnulla, ui->btnApri});
+    keys->setShortcut(ui->imgGuida, Qt::Key_F1);
 }
 
 TfrmApriArchivio::~TfrmApriArchivio() = default;

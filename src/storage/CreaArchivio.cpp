@@ -8,6 +8,7 @@
 #include "storage/Catalogue.h"
 #include "ui_CreaArchivio.h"
 #include "widgets/Colours.h"
+#include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -34,6 +35,11 @@ TfrmCreaArchivio::TfrmCreaArchivio(QWidget *parent)
     connect(ui->btnApplica, &QAbstractButton::clicked, this, &TfrmCreaArchivio::btnApplicaClick);
     connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
     connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmCreaArchivio::helpRequested);
+
+    // The name first, then the commands in reading order.
+    auto *keys = new KeyboardCommands(this);
+    keys->setTabOrder({ui->txtFile, ui->imgGuida, ui->btnAnnulla, ui->btnApplica});
+    keys->setShortcut(ui->imgGuida, Qt::Key_F1);
 }
 
 TfrmCreaArchivio::~TfrmCreaArchivio() = default;

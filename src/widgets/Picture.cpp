@@ -1,5 +1,7 @@
 #include "widgets/Picture.h"
 
+#include "widgets/KeyboardCommands.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -46,4 +48,6 @@ void PictureButton::setSource(const QString &source)
 void PictureButton::paintEvent(QPaintEvent *)
 {
     paintSvg(this, m_renderer);
+    QPainter painter(this);
+    PaintFocusRing(painter, this);
 }

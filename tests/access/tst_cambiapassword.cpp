@@ -47,6 +47,8 @@ private slots:
     void failureKeepsScreenAndFile();
     void legacyValueReplacedByChange();
     void esciLeavesFileUntouched();
+    void keysEqualClicks_data();
+    void keysEqualClicks();
 
 private:
     QWidget *screen() const { return Screens::CambiaPassword(); }
@@ -350,6 +352,40 @@ void TestCambiaPassword::esciLeavesFileUntouched()
     verifyBackAtLogin();
     QCOMPARE(readFile(passwordFile()), before);
     QVERIFY(!Screens::ProgramEnded());
+}
+
+void TestCambiaPassword::keysEqualClicks_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("oldText");
+    QTest::newRow("change") << QByteArray("cmdOK") << u"ombrivo"_s;
+    QTest::newRow("wrong old password") << QByteArray("cmdOK") << u"sbagliata"_s;
+    QTest::newRow("exit") << QByteArray("cmdEsci") << u"ombrivo"_s;
+}
+
+// The three edits and the two buttons as they lie; Space and Enter on a
+// focused button do what its click does.
+void TestCambiaPassword::keysEqualClicks()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, oldText);
+    QList<QStringList> outcomes;
+    for (const Press how : {Press::Click, Press::Space, Press::Enter}) {
+        cleanup();
+        init();
+        const QString before = storedValue();
+        fill(oldText, u"nuova"_s, u"nuova"_s);
+        QCOMPARE(tabCycle(edit("txtPasswordOld")),
+                 (QStringList{u"txtPasswordOld"_s, u"txtPasswordNew"_s, u"txtConferma"_s, u"cmdEsci"_s, u"cmdOK"_s}));
+        press(child<QAbstractButton>(screen(), command.constData()), how);
+        QStringList seen = takeMessages();
+        seen << (screen()->isVisible() ? u"change shown"_s : u"change hidden"_s)
+             << (login()->isVisible() ? u"login shown"_s : u"login hidden"_s)
+             << (storedValue() == before ? u"unchanged"_s : u"changed"_s);
+        outcomes << seen;
+    }
+    QCOMPARE(outcomes[1], outcomes[0]);
+    QCOMPARE(outcomes[2], outcomes[0]);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestCambiaPassword)

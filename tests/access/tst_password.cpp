@@ -42,6 +42,8 @@ private slots:
     void closeOnlyThroughOwnButtons();
     void esciEndsProgram();
     void cambiaPasswordHandsOver();
+    void keysEqualClicks_data();
+    void keysEqualClicks();
 
 private:
     TfrmPassword *login() const { return Screens::Password(); }
@@ -278,6 +280,41 @@ void TestPassword::cambiaPasswordHandsOver()
     QVERIFY(!login()->isVisible());
     QVERIFY(!Screens::Avvio()->isVisible());
     QVERIFY(!Screens::ProgramEnded());
+}
+
+void TestPassword::keysEqualClicks_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("right password") << QByteArray("cmdOK") << u"ombrivo"_s;
+    QTest::newRow("wrong password") << QByteArray("cmdOK") << u"sbagliata"_s;
+    QTest::newRow("exit") << QByteArray("cmdEsci") << QString();
+    QTest::newRow("change") << QByteArray("btnCambiaPassword") << QString();
+}
+
+// The edit and the three buttons in order; Space and Enter on a focused
+// button do what its click does.
+void TestPassword::keysEqualClicks()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, typed);
+    QList<QStringList> outcomes;
+    for (const Press how : {Press::Click, Press::Space, Press::Enter}) {
+        cleanup();
+        init();
+        type(txtPassword(), u"x"_s);
+        QCOMPARE(tabCycle(txtPassword()),
+                 (QStringList{u"txtPassword"_s, u"cmdOK"_s, u"cmdEsci"_s, u"btnCambiaPassword"_s}));
+        txtPassword()->setText(typed);
+        press(child<QAbstractButton>(login(), command.constData()), how);
+        QStringList seen = takeMessages();
+        for (QWidget *screen : QList<QWidget *>{login(), Screens::Avvio(), Screens::CambiaPassword()})
+            seen << screen->objectName() + (screen->isVisible() ? u" shown"_s : u" hidden"_s);
+        seen << txtPassword()->text() << (Screens::ProgramEnded() ? u"ended"_s : u"running"_s);
+        outcomes << seen;
+    }
+    QCOMPARE(outcomes[1], outcomes[0]);
+    QCOMPARE(outcomes[2], outcomes[0]);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestPassword)

@@ -10,6 +10,7 @@
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
 #include "widgets/Picture.h"
+#include <QAccessible>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -18,6 +19,7 @@
 #include <QSvgRenderer>
 
 using namespace fixtures;
+using namespace Qt::StringLiterals;
 
 class TestAvvio : public QObject
 {
@@ -47,8 +49,16 @@ private slots:
     void windowsOpenOverTheHub();
     void diaryScreensShareTheirHelp();
     void formatsApplied();
+    void tabOrder();
+    void keysEqualClicks_data();
+    void keysEqualClicks();
+    void f1OpensTheTopicInFront_data();
+    void f1OpensTheTopicInFront();
+    void escapeDoesNothing();
+    void focusRing();
 
 private:
+    QStringList runCommand(const char *name, Press how);
     template <typename T = QWidget> T *find(const char *name)
     {
         T *w = hub->findChild<T *>(QString::fromLatin1(name));
@@ -200,6 +210,137 @@ void TestAvvio::formatsApplied()
     QVERIFY(FormatSettings::isApplied());
     QCOMPARE(QLocale().toString(2.25), QStringLiteral("2,25"));
     QCOMPARE(FormatSettings::formatShortDate(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
+}
+
+// The keyboard reaches the nine commands in reading order, row by row; the
+// first has the focus when the hub comes up.
+void TestAvvio::tabOrder()
+{
+    activate(hub);
+    QVERIFY(QTest::qWaitForWindowActive(hub));
+    QCOMPARE(hub->focusWidget(), find("imgInfo"));
+    QCOMPARE(tabCycle(find("imgInfo")),
+             (QStringList{u"imgInfo"_s, u"imgGuida"_s, u"imgCrea"_s, u"imgApri"_s, u"btnCrea"_s, u"btnApri"_s,
+                          u"imgSito"_s, u"imgCopyright"_s, u"imgEsci"_s}));
+}
+
+// Everything a command leads to: the windows opened over the hub, the
+// screens on view, what went to the desktop, the messages, the end.
+QStringList TestAvvio::runCommand(const char *name, Press how)
+{
+    Screens::DestroyAll();
+    Screens::CreateAll();
+    hub = Screens::Avvio();
+    Screens::Show(hub);
+    QStringList outcome;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        QString what = QString::fromLatin1(dialog.metaObject()->className());
+        if (auto *title = dialog.findChild<QLabel *>(QStringLiteral("lblTitolo")))
+            what += u' ' + title->text();
+        outcome << what + u" over " + dialog.parentWidget()->objectName();
+    });
+    press(find<QAbstractButton>(name), how);
+    for (QWidget *screen : QList<QWidget *>{Screens::Avvio(), Screens::CreaArchivio(), Screens::ApriArchivio()})
+        outcome << screen->objectName() + (screen->isVisible() ? u" shown"_s : u" hidden"_s);
+    outcome << TMisc::takeRecordedForTesting();
+    for (const Message &message : messages())
+        outcome << message.second;
+    if (Screens::ProgramEnded())
+        outcome << QStringLiteral("ended");
+    return outcome;
+}
+
+void TestAvvio::keysEqualClicks_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    for (const char *name :
+         {"imgInfo", "imgGuida", "imgCrea", "imgApri", "btnCrea", "btnApri", "imgSito", "imgCopyright", "imgEsci"})
+        QTest::newRow(name) << QByteArray(name);
+}
+
+// Space and Enter on a focused command do what its click does.
+void TestAvvio::keysEqualClicks()
+{
+    QFETCH(QByteArray, command);
+    const QStringList clicked = runCommand(command.constData(), Press::Click);
+    QVERIFY(clicked != QStringList({u"TfrmAvvio shown"_s, u"TfrmCreaArchivio hidden"_s, u"TfrmApriArchivio hidden"_s}));
+    QCOMPARE(runCommand(command.constData(), Press::Space), clicked);
+    QCOMPARE(runCommand(command.constData(), Press::Enter), clicked);
+}
+
+void TestAvvio::f1OpensTheTopicInFront_data()
+{
+    QTest::addColumn<QByteArray>("screen");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("hub") << QByteArray() << QStringLiteral("Uno sguardo a Ombrivo");
+    QTest::newRow("create") << QByteArray("btnCrea") << QStringLiteral("Gestione dei diari");
+    QTest::newRow("open") << QByteArray("btnApri") << QStringLiteral("Gestione dei diari");
+}
+
+// F1 opens the help topic of the screen in front, over that screen, as its
+// help icon does; whatever control has the focus.
+void TestAvvio::f1OpensTheTopicInFront()
+{
+    QFETCH(QByteArray, screen);
+    QFETCH(QString, topic);
+    if (!screen.isEmpty())
+        fixtures::click(hub, screen.constData());
+    QWidget *front = Screens::CreaArchivio()->isVisible()   ? static_cast<QWidget *>(Screens::CreaArchivio())
+                     : Screens::ApriArchivio()->isVisible() ? static_cast<QWidget *>(Screens::ApriArchivio())
+                                                            : static_cast<QWidget *>(hub);
+    activate(front);
+    QVERIFY(QTest::qWaitForWindowActive(front));
+    QStringList opened;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        opened << fixtures::find<QLabel>(&dialog, "lblTitolo")->text() + u" over " +
+                      dialog.parentWidget()->objectName();
+    });
+    shortcut(front, Qt::Key_F1);
+    QCOMPARE(opened, QStringList{topic + u" over " + front->objectName()});
+    QCOMPARE(fixtures::find<QAbstractButton>(front, "imgGuida")->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(fixtures::find<QAbstractButton>(front, "imgGuida")->toolTip(), QStringLiteral("Guida (F1)"));
+    QVERIFY(messages().isEmpty());
+}
+
+void TestAvvio::escapeDoesNothing()
+{
+    activate(hub);
+    QVERIFY(QTest::qWaitForWindowActive(hub));
+    ModalDialog::setTestHook([](QDialog &dialog) { QFAIL(dialog.metaObject()->className()); });
+    for (const char *name : {"imgInfo", "imgEsci"}) {
+        find(name)->setFocus();
+        shortcut(hub, Qt::Key_Escape);
+    }
+    QVERIFY(hub->isVisible());
+    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(messages().isEmpty());
+    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+}
+
+// A focused picture shows a ring in the frame colours, and only while it
+// has the focus; a click does not take the focus.
+void TestAvvio::focusRing()
+{
+    activate(hub);
+    QVERIFY(QTest::qWaitForWindowActive(hub));
+    auto *guida = find<QAbstractButton>("imgGuida");
+    auto *sito = find<QAbstractButton>("imgSito");
+    guida->setFocus(Qt::TabFocusReason);
+    QImage focused = guida->grab().toImage();
+    QCOMPARE(focused.pixelColor(0, 0), QColor(0x46, 0x82, 0xB4));
+    QCOMPARE(focused.pixelColor(1, guida->height() / 2), QColor(0x87, 0xCE, 0xEB));
+    QCOMPARE(focused.pixelColor(2, guida->height() / 2), QColor(0x87, 0xCE, 0xEB));
+    QTest::keyClick(guida, Qt::Key_Tab);
+    QVERIFY(!guida->hasFocus());
+    QVERIFY(guida->grab().toImage().pixelColor(1, guida->height() / 2) != QColor(0x87, 0xCE, 0xEB));
+    ModalDialog::setTestHook([](QDialog &) {});
+    QTest::mouseClick(sito, Qt::LeftButton);
+    QVERIFY(!sito->hasFocus());
+    QCOMPARE(sito->focusPolicy(), Qt::TabFocus);
+    // Screen readers hear a push button by its visible meaning.
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(guida);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Guida"));
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestAvvio)

@@ -15,6 +15,7 @@
 #include <QSvgRenderer>
 
 using namespace fixtures;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(HelpTopic)
 
@@ -71,6 +72,7 @@ private slots:
     void guideOpenedQuoted_data();
     void guideOpenedQuoted();
     void closes();
+    void keyboard();
 
 private:
     std::unique_ptr<GuiSeams> seams;
@@ -267,6 +269,35 @@ void TestGuida::closes()
     ShowHelp(HelpTopic::Diari, &screen);
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+}
+
+// The text, the two links to the guide and the close button, in that
+// order; Space and Enter open the guide as a click does, and Escape closes
+// the window as Chiudi does.
+void TestGuida::keyboard()
+{
+    QWidget screen;
+    screen.show();
+    int result = -1;
+    OpenHelp(HelpTopic::Diari, &screen, [&](QDialog &dialog) {
+        QCOMPARE(tabCycle(find(&dialog, "txtGuida")),
+                 (QStringList{u"txtGuida"_s, u"imgPDF"_s, u"lnkWeb"_s, u"btnChiudi"_s}));
+        for (const char *name : {"imgPDF", "lnkWeb"}) {
+            for (const Press how : {Press::Space, Press::Enter})
+                press(find<QAbstractButton>(&dialog, name), how);
+        }
+        QVERIFY(dialog.isVisible());
+        activate(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        shortcut(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        result = dialog.result();
+        QCOMPARE(find<QAbstractButton>(&dialog, "btnChiudi")->toolTip(), QStringLiteral("Chiudi (Esc)"));
+    });
+    QCOMPARE(TMisc::takeRecordedForTesting(),
+             QStringList(4, u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'));
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(messages(), QList<Message>{});
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestGuida)

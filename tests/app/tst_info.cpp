@@ -14,6 +14,7 @@
 #include <QSvgRenderer>
 
 using namespace fixtures;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -79,6 +80,8 @@ private slots:
     void placement();
     void closeReturnsToHubUnchanged_data();
     void closeReturnsToHubUnchanged();
+    void keyboard_data();
+    void keyboard();
 
 private:
     std::unique_ptr<GuiSeams> seams;
@@ -260,6 +263,48 @@ void TestInfo::closeReturnsToHubUnchanged()
     };
     credits ? Open<TfrmSplash>(&hub, freshLink) : Open<TfrmInfo>(&hub, freshLink);
     QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+}
+
+void TestInfo::keyboard_data()
+{
+    QTest::addColumn<bool>("credits");
+    QTest::newRow("information") << false;
+    QTest::newRow("credits") << true;
+}
+
+// The link's picture, the link and the close button, as they lie; Space
+// and Enter follow the link as a click does; a focused link is marked in
+// the frame colours; Escape closes the window as Chiudi does.
+void TestInfo::keyboard()
+{
+    QFETCH(bool, credits);
+    const char *picture = credits ? "imgWeb" : "imgEmail";
+    QWidget hub;
+    hub.show();
+    int result = -1;
+    auto drive = [&](QDialog &dialog) {
+        QCOMPARE(tabCycle(find(&dialog, picture)),
+                 (QStringList{QString::fromLatin1(picture), u"lnkWeb"_s, u"btnChiudi"_s}));
+        for (const char *name : {picture, "lnkWeb"}) {
+            for (const Press how : {Press::Space, Press::Enter})
+                press(find<QAbstractButton>(&dialog, name), how);
+        }
+        activate(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *link = find<LinkText>(&dialog, "lnkWeb");
+        link->setFocus(Qt::TabFocusReason);
+        const QImage marked = link->grab().toImage();
+        QCOMPARE(marked.pixelColor(0, 0), QColor(0x46, 0x82, 0xB4));
+        QCOMPARE(marked.pixelColor(1, 1), QColor(0x87, 0xCE, 0xEB));
+        QCOMPARE(link->colour(), LinkText::RestColour);
+        shortcut(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        result = dialog.result();
+    };
+    QVERIFY(credits ? Open<TfrmSplash>(&hub, drive) : Open<TfrmInfo>(&hub, drive));
+    QCOMPARE(TMisc::takeRecordedForTesting(), QStringList(4, credits ? WebSite : MailLink));
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(MessageDlg::takeRecords().isEmpty());
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestInfo)

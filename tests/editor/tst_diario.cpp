@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "access/PasswordFile.h"
+#include "output/ExpDiario.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -12,6 +13,18 @@
 #include <QMouseEvent>
 
 using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where a keyboard test starts from: a diary of three pages showing a new
+// page, or its page 2; with the reserved text hidden, revealed, or the
+// password typed but not yet checked. An empty diary shows a new page.
+enum class Start { NewPage, Page2, Page2Revealed, Page2PasswordTyped, EmptyDiary };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Start)
 
 class TestDiario : public QObject
 {
@@ -42,8 +55,20 @@ private slots:
     void anotherDiaryStartsFromANewPage();
     void pageChosenInAListComesBack_data();
     void pageChosenInAListComesBack();
+    void tabOrder_data();
+    void tabOrder();
+    void keysEqualClicks_data();
+    void keysEqualClicks();
+    void shortcutsEqualClicks_data();
+    void shortcutsEqualClicks();
+    void shortcutsNamedForEveryone();
+    void escapeDoesNothing();
+    void f1OpensTheTopicInFront();
 
 private:
+    void startFrom(Start start, const char *focus);
+    QStringList outcome(const std::function<void()> &run);
+
     std::unique_ptr<EditorFixture> f;
 };
 
@@ -460,6 +485,227 @@ void TestDiario::pageChosenInAListComesBack()
     const QByteArray bytes = readFile(path);
     QCOMPARE(bytes.size(), 3 * PageSize);
     QCOMPARE(bytes.mid(2 * PageSize + 5356, 9), QByteArray("cambiata\0", 9));
+}
+
+// A fresh editor in the given state, in front, with the focus on the given
+// control.
+void TestDiario::startFrom(Start start, const char *focus)
+{
+    f.reset();
+    f = std::make_unique<EditorFixture>();
+    WriteStoredPassword(QStringLiteral("segreta"));
+    f->open(start == Start::EmptyDiary ? QByteArray() : threePages());
+    if (start != Start::NewPage && start != Start::EmptyDiary) {
+        f->click("cmdAvanti");
+        f->click("cmdAvanti");
+    }
+    if (start == Start::Page2Revealed || start == Start::Page2PasswordTyped)
+        f->edit("txtPassword")->setText(QStringLiteral("segreta"));
+    if (start == Start::Page2Revealed)
+        f->click("cmdOK");
+    QVERIFY(QTest::qWaitForWindowActive(f->editor()));
+    f->find(focus)->setFocus(Qt::TabFocusReason);
+    messages();
+}
+
+// What running a command led to: the windows opened over the editor, the
+// messages, the page on view, the reserved text, the focus, the screens.
+QStringList TestDiario::outcome(const std::function<void()> &run)
+{
+    QStringList seen;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        QString what = QString::fromLatin1(dialog.metaObject()->className());
+        if (auto *title = dialog.findChild<QLabel *>(QStringLiteral("lblTitolo")))
+            what += u' ' + title->text();
+        seen << what + u" over " + dialog.parentWidget()->objectName();
+    });
+    run();
+    ModalDialog::setTestHook([](QDialog &) {});
+    for (const Message &message : messages())
+        seen << QString::number(int(message.first)) + u' ' + message.second;
+    seen << u"page " + f->label("lblPosizione") << u"title " + f->text("txtTitolo")
+         << (f->editor()->ReservedTextHidden() ? u"text hidden"_s : u"text shown"_s)
+         << u"focus " + f->editor()->focusWidget()->objectName()
+         << (f->editor()->isVisible() ? u"editor shown"_s : u"editor hidden"_s)
+         << (Screens::Avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s);
+    return seen;
+}
+
+void TestDiario::tabOrder_data()
+{
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<QStringList>("order");
+    const QStringList commands{u"cmdNuovo"_s,     u"cmdSalva"_s,    u"cmdTrova"_s,  u"cmdAnteprima"_s, u"cmdStampa"_s,
+                               u"cmdPrimo"_s,     u"cmdIndietro"_s, u"cmdAvanti"_s, u"cmdUltimo"_s,    u"cmdExcel"_s,
+                               u"cmdNonPagati"_s, u"cmdGuida"_s,    u"cmdEsci"_s};
+    QTest::newRow("text hidden") << Start::Page2PasswordTyped
+                                 << QStringList{u"txtAutore"_s,       u"txtTitolo"_s,   u"txtData"_s,
+                                                u"txtLuogo"_s,        u"txtPassword"_s, u"cmdOK"_s,
+                                                u"txtDestinatario"_s, u"txtNote"_s,     u"chkCompletato"_s} +
+                                        commands;
+    QTest::newRow("text shown") << Start::Page2Revealed
+                                << QStringList{u"txtAutore"_s,       u"txtTitolo"_s, u"txtData"_s,
+                                               u"txtLuogo"_s,        u"txtTesto"_s,  u"btnNascondi"_s,
+                                               u"txtDestinatario"_s, u"txtNote"_s,   u"chkCompletato"_s} +
+                                       commands;
+}
+
+// The fields in reading order, then the thirteen commands in reading order;
+// Tab leaves the reserved text like any other field.
+void TestDiario::tabOrder()
+{
+    QFETCH(Start, start);
+    QFETCH(QStringList, order);
+    startFrom(start, "txtAutore");
+    QCOMPARE(tabCycle(f->find("txtAutore")), order);
+    QVERIFY(!f->find<QPlainTextEdit>("txtTesto")->toPlainText().contains(u'\t'));
+}
+
+void TestDiario::keysEqualClicks_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<Start>("start");
+    for (const char *name : {"cmdNuovo", "cmdSalva", "cmdTrova", "cmdAnteprima", "cmdStampa", "cmdPrimo", "cmdIndietro",
+                             "cmdAvanti", "cmdUltimo", "cmdExcel", "cmdNonPagati", "cmdGuida", "cmdEsci"})
+        QTest::newRow(name) << QByteArray(name) << Start::Page2;
+    QTest::newRow("cmdSalva, new page") << QByteArray("cmdSalva") << Start::NewPage;
+    QTest::newRow("cmdAnteprima, revealed") << QByteArray("cmdAnteprima") << Start::Page2Revealed;
+    QTest::newRow("cmdStampa, revealed") << QByteArray("cmdStampa") << Start::Page2Revealed;
+    QTest::newRow("cmdUltimo, empty diary") << QByteArray("cmdUltimo") << Start::EmptyDiary;
+    QTest::newRow("btnNascondi") << QByteArray("btnNascondi") << Start::Page2Revealed;
+    QTest::newRow("cmdOK") << QByteArray("cmdOK") << Start::Page2PasswordTyped;
+}
+
+// Space and Enter on a focused command do exactly what its click does,
+// refusals and warnings included.
+void TestDiario::keysEqualClicks()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(Start, start);
+    QList<QStringList> outcomes;
+    for (const Press how : {Press::Click, Press::Space, Press::Enter}) {
+        startFrom(start, command.constData());
+        outcomes << outcome([&] { press(f->find<QAbstractButton>(command.constData()), how); });
+    }
+    QCOMPARE(outcomes[1], outcomes[0]);
+    QCOMPARE(outcomes[2], outcomes[0]);
+}
+
+void TestDiario::shortcutsEqualClicks_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<QByteArray>("focus");
+    const struct
+    {
+        const char *row;
+        const char *command;
+        QKeySequence key;
+        Start start;
+        const char *focus;
+    } rows[] = {
+        {"new page", "cmdNuovo", Qt::CTRL | Qt::Key_N, Start::Page2, "txtNote"},
+        {"save refused", "cmdSalva", Qt::CTRL | Qt::Key_S, Start::NewPage, "txtTitolo"},
+        {"save", "cmdSalva", Qt::CTRL | Qt::Key_S, Start::Page2, "txtTitolo"},
+        {"search", "cmdTrova", Qt::CTRL | Qt::Key_F, Start::Page2, "txtAutore"},
+        {"print refused", "cmdStampa", Qt::CTRL | Qt::Key_P, Start::Page2, "txtTitolo"},
+        {"print", "cmdStampa", Qt::CTRL | Qt::Key_P, Start::Page2Revealed, "txtTesto"},
+        {"first", "cmdPrimo", Qt::CTRL | Qt::Key_Home, Start::Page2, "txtTitolo"},
+        {"first, empty diary", "cmdPrimo", Qt::CTRL | Qt::Key_Home, Start::EmptyDiary, "txtTitolo"},
+        {"previous", "cmdIndietro", Qt::CTRL | Qt::Key_PageUp, Start::Page2, "txtData"},
+        {"next", "cmdAvanti", Qt::CTRL | Qt::Key_PageDown, Start::Page2, "chkCompletato"},
+        {"next, empty diary", "cmdAvanti", Qt::CTRL | Qt::Key_PageDown, Start::EmptyDiary, "txtTitolo"},
+        {"last", "cmdUltimo", Qt::CTRL | Qt::Key_End, Start::Page2, "txtLuogo"},
+        {"last from the reserved text", "cmdUltimo", Qt::CTRL | Qt::Key_End, Start::Page2Revealed, "txtTesto"},
+        {"export", "cmdExcel", Qt::CTRL | Qt::Key_E, Start::Page2, "txtNote"},
+        {"help", "cmdGuida", Qt::Key_F1, Start::Page2, "txtPassword"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.row) << QByteArray(r.command) << r.key << r.start << QByteArray(r.focus);
+}
+
+// Each shortcut does what its command's click does, from whatever field the
+// user is in.
+void TestDiario::shortcutsEqualClicks()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QKeySequence, key);
+    QFETCH(Start, start);
+    QFETCH(QByteArray, focus);
+    startFrom(start, focus.constData());
+    const QStringList clicked = outcome([&] { f->click(command.constData()); });
+    startFrom(start, focus.constData());
+    const QStringList pressed = outcome([&] { shortcut(f->editor(), key); });
+    QCOMPARE(pressed, clicked);
+}
+
+// Each shortcut is the command's own, so screen readers announce it, and its
+// tooltip names it; the hints and descriptions stay as they were.
+void TestDiario::shortcutsNamedForEveryone()
+{
+    f->open(threePages());
+    const std::tuple<const char *, QString, QKeySequence> commands[] = {
+        {"cmdNuovo", QStringLiteral("Nuova pagina"), Qt::CTRL | Qt::Key_N},
+        {"cmdSalva", QStringLiteral("Salva"), Qt::CTRL | Qt::Key_S},
+        {"cmdTrova", QStringLiteral("Trova"), Qt::CTRL | Qt::Key_F},
+        {"cmdStampa", QStringLiteral("Stampa"), Qt::CTRL | Qt::Key_P},
+        {"cmdPrimo", QStringLiteral("Prima pagina"), Qt::CTRL | Qt::Key_Home},
+        {"cmdIndietro", QStringLiteral("Pagina precedente"), Qt::CTRL | Qt::Key_PageUp},
+        {"cmdAvanti", QStringLiteral("Pagina successiva"), Qt::CTRL | Qt::Key_PageDown},
+        {"cmdUltimo", QStringLiteral("Ultima pagina"), Qt::CTRL | Qt::Key_End},
+        {"cmdExcel", QStringLiteral("Esporta in Excel"), Qt::CTRL | Qt::Key_E},
+        {"cmdGuida", QStringLiteral("Guida"), Qt::Key_F1},
+    };
+    for (const auto &[name, meaning, key] : commands) {
+        auto *command = f->find<QAbstractButton>(name);
+        QCOMPARE(command->shortcut(), key);
+        QCOMPARE(command->toolTip(), meaning + u" (" + key.toString(QKeySequence::NativeText) + u')');
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(command);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), meaning);
+        QCOMPARE(button->text(QAccessible::Description), command->statusTip());
+        QCOMPARE(button->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                 QStringList{key.toString()});
+    }
+    // The commands without a shortcut of their own say nothing more.
+    for (const char *name : {"cmdAnteprima", "cmdNonPagati", "cmdEsci", "btnNascondi"})
+        QVERIFY2(f->find<QAbstractButton>(name)->shortcut().isEmpty(), name);
+    QCOMPARE(f->find("cmdSalva")->statusTip(), QStringLiteral("Salva la scheda corrente in archivio."));
+}
+
+void TestDiario::escapeDoesNothing()
+{
+    for (const char *focus : {"txtTitolo", "cmdEsci"}) {
+        startFrom(Start::Page2, focus);
+        const QStringList before = outcome([] {});
+        QCOMPARE(outcome([&] { shortcut(f->editor(), Qt::Key_Escape); }), before);
+        QVERIFY(f->editor()->isVisible());
+    }
+}
+
+// F1 opens the help topic of the window in front, over it: the editor's,
+// and the export's while the export is open over the editor.
+void TestDiario::f1OpensTheTopicInFront()
+{
+    startFrom(Start::Page2, "txtTitolo");
+    QStringList opened;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        QString what = QString::fromLatin1(dialog.metaObject()->className());
+        if (auto *title = dialog.findChild<QLabel *>(QStringLiteral("lblTitolo")))
+            what += u' ' + title->text();
+        opened << what + u" over " + dialog.parentWidget()->objectName();
+        if (qobject_cast<TfrmExpDiario *>(&dialog)) {
+            activate(&dialog);
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            shortcut(&dialog, Qt::Key_F1);
+        }
+    });
+    shortcut(f->editor(), Qt::Key_F1);
+    f->click("cmdExcel");
+    QCOMPARE(opened, (QStringList{u"TfrmGuida Gestione dei diari over TfrmDiario"_s, u"TfrmExpDiario over TfrmDiario"_s,
+                                  u"TfrmGuida Esportazione diario in Microsoft Excel over TfrmExpDiario"_s}));
+    QCOMPARE(messages(), QList<Message>());
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestDiario)

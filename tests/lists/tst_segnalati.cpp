@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 using namespace fixtures;
+using namespace Qt::StringLiterals;
 using namespace listsgui;
 
 class TestSegnalati : public QObject
@@ -28,6 +29,7 @@ private slots:
     void recallWithoutSelection();
     void stampaHandsOverTheLines();
     void closingEmptiesTheList();
+    void keyboardOnly();
 
 private:
     std::unique_ptr<GuiSeams> m_seams;
@@ -189,6 +191,24 @@ void TestSegnalati::closingEmptiesTheList()
     click(d, "btnChiudi");
     QVERIFY(!d->isVisible());
     QCOMPARE(d->Lines(), QStringList());
+}
+
+// The list filter, the list and the two buttons; Escape is Chiudi.
+void TestSegnalati::keyboardOnly()
+{
+    TfrmSegnalati *d = open({numberedPage(1), numberedPage(2, "S\xEC"), numberedPage(3)});
+    QCOMPARE(d->focusWidget(), edit("txtTrova"));
+    QCOMPARE(tabCycle(edit("txtTrova")),
+             (QStringList{u"txtTrova"_s, u"btnTrova"_s, u"lstRecords"_s, u"btnStampa"_s, u"btnChiudi"_s}));
+    auto *close = find<QAbstractButton>(d, "btnChiudi");
+    QSignalSpy clicked(close, &QAbstractButton::clicked);
+    QCOMPARE(close->toolTip(),
+             QStringLiteral("Chiudi (%1)").arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
+    shortcut(d, Qt::Key_Escape);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(!d->isVisible());
+    QVERIFY(d->RecalledPages().isEmpty());
+    QCOMPARE(messages(), QList<Message>());
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestSegnalati)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 using namespace fixtures;
+using namespace Qt::StringLiterals;
 using namespace listsgui;
 
 namespace {
@@ -52,6 +53,9 @@ private slots:
     void recallOfUnreadableArchive();
     void stampaHandsOverTheLines();
     void closingEmptiesTheList();
+    void keyboardOnly();
+    void escapeIsTheCloseButtonOnView_data();
+    void escapeIsTheCloseButtonOnView();
 
 private:
     std::unique_ptr<GuiSeams> m_seams;
@@ -426,6 +430,47 @@ void TestTrovaPagina::closingEmptiesTheList()
     QCOMPARE(d->result(), int(QDialog::Rejected));
     QCOMPARE(d->Lines(), QStringList());
     QVERIFY(d->RecalledPages().isEmpty());
+}
+
+// Filters and search without the mouse: the filters and their two buttons,
+// then on the results the list filter, the list and the two buttons.
+void TestTrovaPagina::keyboardOnly()
+{
+    TfrmTrovaPagina *d = open(searchPages());
+    QCOMPARE(tabCycle(edit("txtAutore")),
+             (QStringList{u"txtAutore"_s, u"txtTitolo"_s, u"txtData"_s, u"txtLuogo"_s, u"txtDestinatario"_s,
+                          u"txtNote"_s, u"btnCerca"_s, u"btnAnnulla"_s}));
+    type(edit("txtTitolo"), QStringLiteral("gita al lago"));
+    press(find<QAbstractButton>(d, "btnCerca"), Press::Enter);
+    QVERIFY(widget("panContainer")->isVisible());
+    QCOMPARE(rows(d), QStringList{lineOf(searchPages().first())});
+    QCOMPARE(d->focusWidget(), edit("txtTrova"));
+    QCOMPARE(tabCycle(edit("txtTrova")),
+             (QStringList{u"txtTrova"_s, u"btnTrova"_s, u"lstRecords"_s, u"btnStampa"_s, u"btnChiudi"_s}));
+    QCOMPARE(messages(), QList<Message>());
+}
+
+void TestTrovaPagina::escapeIsTheCloseButtonOnView_data()
+{
+    QTest::addColumn<bool>("results");
+    QTest::newRow("filters") << false;
+    QTest::newRow("results") << true;
+}
+
+void TestTrovaPagina::escapeIsTheCloseButtonOnView()
+{
+    QFETCH(bool, results);
+    TfrmTrovaPagina *d = open(searchPages());
+    if (results)
+        search({});
+    auto *close = find<QAbstractButton>(d, results ? "btnChiudi" : "btnAnnulla");
+    QSignalSpy clicked(close, &QAbstractButton::clicked);
+    QCOMPARE(close->shortcut(), QKeySequence(Qt::Key_Escape));
+    shortcut(d, Qt::Key_Escape);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Rejected));
+    QVERIFY(d->Lines().isEmpty());
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestTrovaPagina)

@@ -55,6 +55,10 @@ private slots:
     void failingExport_data();
     void failingExport();
     void guidaAndEsci();
+    void tabOrder();
+    void keysEqualClicks_data();
+    void keysEqualClicks();
+    void escapeIsEsci();
 
 private:
     // Opens the window as the editor does, over a diary of the given bytes,
@@ -303,6 +307,72 @@ void TestExpDiario::guidaAndEsci()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(messages(), QList<Message>());
     QVERIFY(!QFileInfo::exists(xls()));
+}
+
+// The three commands above the grid, then the grid, which Tab leaves.
+void TestExpDiario::tabOrder()
+{
+    open(threePages());
+    QCOMPARE(tabCycle(find(m_window.get(), "cmdEsporta")),
+             (QStringList{u"cmdEsporta"_s, u"cmdGuida"_s, u"cmdEsci"_s, u"grdRecords"_s}));
+}
+
+void TestExpDiario::keysEqualClicks_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("cmdEsporta") << QByteArray("cmdEsporta");
+    QTest::newRow("cmdGuida") << QByteArray("cmdGuida");
+    QTest::newRow("cmdEsci") << QByteArray("cmdEsci");
+}
+
+// Space and Enter on a focused command do what its click does: the same
+// questions, the same file, the same help, the same close.
+void TestExpDiario::keysEqualClicks()
+{
+    QFETCH(QByteArray, command);
+    QList<QStringList> outcomes;
+    for (const Press how : {Press::Click, Press::Space, Press::Enter}) {
+        cleanup();
+        init();
+        open(threePages());
+        QSignalSpy help(m_window.get(), &TfrmExpDiario::helpRequested);
+        press(find<QAbstractButton>(m_window.get(), command.constData()), how);
+        QStringList seen;
+        for (const Message &message : messages())
+            seen << message.second;
+        seen << TMisc::takeRecordedForTesting().replaceInStrings(m_seams->folder.path(), u"<folder>/"_s)
+             << (QFileInfo::exists(xls()) ? u"exported"_s : u"no file"_s)
+             << (m_window->isVisible() ? u"shown"_s : u"closed"_s) << QString::number(help.count());
+        outcomes << seen;
+    }
+    QCOMPARE(outcomes[1], outcomes[0]);
+    QCOMPARE(outcomes[2], outcomes[0]);
+}
+
+// Escape closes the window as Esci does, from the grid too; a grid cell
+// being edited keeps it, to drop the edit.
+void TestExpDiario::escapeIsEsci()
+{
+    open(threePages());
+    activate(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(find<QAbstractButton>(m_window.get(), "cmdEsci")->shortcut(), QKeySequence(Qt::Key_Escape));
+    bool closedByEsci = false;
+    connect(find<QAbstractButton>(m_window.get(), "cmdEsci"), &QAbstractButton::clicked, this,
+            [&] { closedByEsci = true; });
+    grid()->setFocus(Qt::TabFocusReason);
+    const QModelIndex title = grid()->model()->index(0, 1);
+    grid()->setCurrentIndex(title);
+    grid()->edit(title);
+    QWidget *cellEditor = QApplication::focusWidget();
+    QVERIFY(cellEditor && cellEditor != grid());
+    shortcut(m_window.get(), Qt::Key_Escape);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!closedByEsci);
+    shortcut(m_window.get(), Qt::Key_Escape);
+    QVERIFY(closedByEsci);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(messages(), QList<Message>());
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestExpDiario)

@@ -22,6 +22,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -213,13 +214,18 @@ void TestPrintDialogs::look()
 void TestPrintDialogs::annullaDoesNothing_data()
 {
     QTest::addColumn<bool>("preview");
-    QTest::newRow("preview") << true;
-    QTest::newRow("print") << false;
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("preview") << true << false;
+    QTest::newRow("print") << false << false;
+    QTest::newRow("preview, Escape") << true << true;
+    QTest::newRow("print, Escape") << false << true;
 }
 
+// Annulla, or Escape which is Annulla, neither previews nor prints.
 void TestPrintDialogs::annullaDoesNothing()
 {
     QFETCH(bool, preview);
+    QFETCH(bool, escape);
     std::unique_ptr<QDialog> dialog;
     if (preview)
         dialog = std::make_unique<TfrmAnteprimaPagina>(u"Viaggi"_s, u"3"_s, editedPage());
@@ -231,7 +237,16 @@ void TestPrintDialogs::annullaDoesNothing()
             opened << QString::fromLatin1(shown.metaObject()->className());
             return;
         }
-        click(&shown, "btnAnnulla");
+        if (escape) {
+            QCOMPARE(tabCycle(find(&shown, "btnStampa")), (QStringList{u"btnStampa"_s, u"btnAnnulla"_s}));
+            QSignalSpy annulla(find<QAbstractButton>(&shown, "btnAnnulla"), &QAbstractButton::clicked);
+            activate(&shown);
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+            shortcut(&shown, Qt::Key_Escape);
+            QCOMPARE(annulla.count(), 1);
+        } else {
+            click(&shown, "btnAnnulla");
+        }
         QVERIFY(!shown.isVisible());
     });
     QCOMPARE(ModalDialog::open(*dialog), int(QDialog::Rejected));

@@ -60,6 +60,9 @@ private slots:
     void restoreKeepsListAndSelection();
     void deleteTakesTheNameBeforeAsking();
     void noEntryLooksChosenOnShow();
+    void keyboardOnly();
+    void keysEqualClicks_data();
+    void keysEqualClicks();
 
 private:
     TfrmApriArchivio *screen() const { return Screens::ApriArchivio(); }
@@ -462,6 +465,72 @@ void TestApriArchivio::noEntryLooksChosenOnShow()
     QVERIFY(lstFiles()->selectedItems().isEmpty());
     QTest::keyClick(lstFiles(), Qt::Key_Down);
     QCOMPARE(lstFiles()->selectedItems().value(0)->text(), u"Due.dia"_s);
+}
+
+// The list, then the commands in reading order; a diary is chosen and opened
+// without the mouse.
+void TestApriArchivio::keyboardOnly()
+{
+    addFiles({u"beta.dia"_s, u"Alfa.dia"_s});
+    openFromHub();
+    QCOMPARE(tabCycle(lstFiles()),
+             (QStringList{u"lstFiles"_s, u"btnElimina"_s, u"imgGuida"_s, u"btnAnnulla"_s, u"btnApri"_s}));
+    lstFiles()->setFocus(Qt::TabFocusReason);
+    QVERIFY(lstFiles()->selectedItems().isEmpty());
+    QTest::keyClick(lstFiles(), Qt::Key_Down);
+    QCOMPARE(entries(), (QStringList{u"Alfa.dia"_s, u"beta.dia"_s}));
+    QTest::keyClick(lstFiles(), Qt::Key_Down);
+    QCOMPARE(lstFiles()->selectedItems().value(0)->text(), u"beta.dia"_s);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(screen()->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(screen()->focusWidget()->objectName(), u"btnApri"_s);
+    QTest::keyClick(screen()->focusWidget(), Qt::Key_Return);
+    QVERIFY(Screens::Diario()->isVisible());
+    QCOMPARE(Screens::Diario()->DiaryName(), u"beta"_s);
+    QVERIFY(MessageDlg::takeRecords().isEmpty());
+}
+
+void TestApriArchivio::keysEqualClicks_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("open") << QByteArray("btnApri") << u"Uno.dia"_s;
+    QTest::newRow("open without a choice") << QByteArray("btnApri") << QString();
+    QTest::newRow("delete") << QByteArray("btnElimina") << u"Due.dia"_s;
+    QTest::newRow("delete without a choice") << QByteArray("btnElimina") << QString();
+    QTest::newRow("cancel") << QByteArray("btnAnnulla") << u"Uno.dia"_s;
+    QTest::newRow("help") << QByteArray("imgGuida") << QString();
+}
+
+// Space and Enter on a focused command do what its click does: the same
+// questions and messages, the same files, the same hand-over.
+void TestApriArchivio::keysEqualClicks()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, selected);
+    QList<QStringList> outcomes;
+    for (const Press how : {Press::Click, Press::Space, Press::Enter}) {
+        cleanup();
+        init();
+        addFiles({u"Uno.dia"_s, u"Due.dia"_s});
+        openFromHub();
+        if (!selected.isEmpty())
+            select(selected);
+        QStringList seen;
+        ModalDialog::setTestHook([&](QDialog &dialog) {
+            seen << find<QLabel>(&dialog, "lblTitolo")->text() + u" over " + dialog.parentWidget()->objectName();
+        });
+        press(find<QAbstractButton>(screen(), command.constData()), how);
+        for (const Message &message : messages())
+            seen << message.second;
+        seen << entries() << QDir(m_seams->folder.path()).entryList(QDir::Files)
+             << (screen()->isVisible() ? u"screen shown"_s : u"screen hidden"_s)
+             << (Screens::Avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s)
+             << (Screens::Diario()->isVisible() ? Screens::Diario()->DiaryName() : u"no editor"_s);
+        outcomes << seen;
+    }
+    QCOMPARE(outcomes[1], outcomes[0]);
+    QCOMPARE(outcomes[2], outcomes[0]);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestApriArchivio)

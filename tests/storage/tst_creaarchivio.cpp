@@ -58,6 +58,9 @@ private slots:
     void everyCloseReturnsToHub_data();
     void everyCloseReturnsToHub();
     void showingAgainFindsEmptyField();
+    void tabOrder();
+    void keysEqualClicks_data();
+    void keysEqualClicks();
 
 private:
     TfrmCreaArchivio *screen() const { return Screens::CreaArchivio(); }
@@ -371,6 +374,49 @@ void TestCreaArchivio::showingAgainFindsEmptyField()
     QCOMPARE(txtFile()->text(), QString());
     QVERIFY(txtFile()->hasFocus());
     QCOMPARE(screen()->findChild<QLabel *>(u"lblFile"_s)->text(), m_seams->folder.file(u"Primo.dia"_s));
+}
+
+// The name, then the commands in reading order.
+void TestCreaArchivio::tabOrder()
+{
+    QCOMPARE(screen()->focusWidget(), txtFile());
+    QCOMPARE(tabCycle(txtFile()), (QStringList{u"txtFile"_s, u"imgGuida"_s, u"btnAnnulla"_s, u"btnApplica"_s}));
+}
+
+void TestCreaArchivio::keysEqualClicks_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("create") << QByteArray("btnApplica") << u"Viaggi"_s;
+    QTest::newRow("create without a name") << QByteArray("btnApplica") << u"  "_s;
+    QTest::newRow("cancel") << QByteArray("btnAnnulla") << u"Viaggi"_s;
+    QTest::newRow("help") << QByteArray("imgGuida") << u"Viaggi"_s;
+}
+
+// Space and Enter on a focused command do what its click does: the same
+// file, the same messages, the same way back to the hub.
+void TestCreaArchivio::keysEqualClicks()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, typed);
+    QList<QStringList> outcomes;
+    for (const Press how : {Press::Click, Press::Space, Press::Enter}) {
+        cleanup();
+        init();
+        QStringList seen;
+        ModalDialog::setTestHook([&](QDialog &dialog) {
+            seen << find<QLabel>(&dialog, "lblTitolo")->text() + u" over " + dialog.parentWidget()->objectName();
+        });
+        type(txtFile(), typed);
+        press(find<QAbstractButton>(screen(), command.constData()), how);
+        for (const Message &message : messages())
+            seen << message.second;
+        seen << folderEntries() << txtFile()->text() << (screen()->isVisible() ? u"screen shown"_s : u"screen hidden"_s)
+             << (Screens::Avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s);
+        outcomes << seen;
+    }
+    QCOMPARE(outcomes[1], outcomes[0]);
+    QCOMPARE(outcomes[2], outcomes[0]);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestCreaArchivio)

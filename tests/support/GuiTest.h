@@ -13,6 +13,8 @@
 #include "platform/OpenURL.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeySequence>
 #include <QTest>
 
 namespace fixtures {
@@ -68,6 +70,63 @@ inline void click(QWidget *window, const char *name)
     QVERIFY2(button, name);
     QVERIFY2(button->isVisible() && button->isEnabled(), name);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The object names of the controls that Tab visits, from the given control
+// round to it again.
+inline QStringList tabCycle(QWidget *first)
+{
+    QWidget *window = first->window();
+    first->setFocus(Qt::TabFocusReason);
+    QStringList names;
+    for (int step = 0; step < 100; ++step) {
+        QWidget *focus = window->focusWidget();
+        if (!focus)
+            return names << QStringLiteral("(nothing)");
+        names << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (window->focusWidget() == first)
+            break;
+    }
+    return names;
+}
+
+// The ways a user runs a command: the mouse, or the keyboard on the focused
+// command. The command has the focus either way, so that what follows can
+// be compared.
+enum class Press { Click, Space, Enter };
+inline void press(QAbstractButton *command, Press how)
+{
+    command->setFocus(Qt::TabFocusReason);
+    QVERIFY2(command->window()->focusWidget() == command, qPrintable(command->objectName()));
+    switch (how) {
+    case Press::Click:
+        QTest::mouseClick(command, Qt::LeftButton);
+        break;
+    case Press::Space:
+        QTest::keyClick(command, Qt::Key_Space);
+        break;
+    case Press::Enter:
+        QTest::keyClick(command, Qt::Key_Return);
+        break;
+    }
+}
+
+// Makes a window the active one, as the desktop does for the window in
+// front: its shortcuts are live.
+inline void activate(QWidget *window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
+
+// Presses a key combination where the keyboard sends it: to the focused
+// control of the window in front.
+inline void shortcut(QWidget *window, const QKeySequence &key)
+{
+    const QKeyCombination combination = key[0];
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
 }
 
 // The messages shown since the last call, as (kind, text) pairs that one
