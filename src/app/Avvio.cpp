@@ -6,6 +6,7 @@
 #include "platform/OpenURL.h"
 #include "ui_Avvio.h"
 #include "widgets/Colours.h"
+#include "widgets/FormFonts.h"
 
 #include <BuildSettings.h>
 
@@ -15,6 +16,7 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     : GradientForm(Colours::HubTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmAvvio>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     setContainer(ui->panContainer);
 
     connect(ui->imgCrea, &QAbstractButton::clicked, this, &TfrmAvvio::createRequested);

@@ -4,6 +4,7 @@
 #include "platform/OpenURL.h"
 #include "ui_Splash.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 
 #include <QShowEvent>
 
@@ -15,6 +16,7 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     : GradientDialog(Qt::white, DarkBrown, parent), ui(std::make_unique<Ui::TfrmSplash>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     setWindowTitle(QStringLiteral(" Ombrivo - ") + QString::fromUtf8(InfoLinks::CopyrightNotice));
     SetUpFixedWindow(this, 661, 467);
     setContainer(ui->panContainer);

@@ -6,6 +6,7 @@
 #include "platform/OpenURL.h"
 #include "ui_ExpDiario.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/StatusHints.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ TfrmExpDiario::TfrmExpDiario(const QString &archivePath, QWidget *parent)
       m_grid(new ExportGridModel(this)), m_archivePath(archivePath)
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     SetUpFixedWindow(this, 862, 560);
     setContainer(ui->panContainer);
 
