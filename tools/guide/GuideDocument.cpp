@@ -197,6 +197,63 @@ void DrawPage(QPainter &painter, const QTextDocument &doc, int index, int pageCo
     painter.restore();
 }
 
+struct Figure
+{
+    QString name;
+    QString caption;
+    QSizeF size; // the screen's own size, in pixels
+};
+
+// Screens are shown at 70% of their size, within the text's width and no
+// taller than 400 pixels (10.6 cm, two fifths of the text's height), so
+// that a picture, its caption and the words about it share a page.
+constexpr qreal FigureScale = 0.7;
+constexpr qreal FigureMaxHeightPx = 400;
+constexpr qreal FigureGapPx = 16;
+
+QString FigureHtml(const QList<Figure> &figures)
+{
+    if (figures.isEmpty())
+        return {};
+    if (figures.size() == 1) {
+        const Figure &f = figures.first();
+        qreal width = qMin(ContentWidthPx, f.size.width() * FigureScale);
+        qreal height = f.size.height() * width / f.size.width();
+        if (height > FigureMaxHeightPx) {
+            width *= FigureMaxHeightPx / height;
+            height = FigureMaxHeightPx;
+        }
+        return QStringLiteral("<p class=\"figura\" align=\"center\"><img src=\"schermata:%1\" width=\"%2\" "
+                              "height=\"%3\"></p><p class=\"didascalia\" align=\"center\">%4</p>")
+            .arg(f.name)
+            .arg(qRound(width))
+            .arg(qRound(height))
+            .arg(f.caption);
+    }
+    // Side by side: one height for all, as tall as the text's width and the
+    // scale allow.
+    qreal height = FigureMaxHeightPx;
+    qreal widthAtUnitHeight = 0;
+    for (const Figure &f : figures) {
+        height = qMin(height, f.size.height() * FigureScale);
+        widthAtUnitHeight += f.size.width() / f.size.height();
+    }
+    const qreal room = ContentWidthPx - FigureGapPx * figures.size();
+    height = qMin(height, room / widthAtUnitHeight);
+    QString html = QStringLiteral("<table class=\"figure\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
+    for (const Figure &f : figures) {
+        const qreal width = f.size.width() * height / f.size.height();
+        html += QStringLiteral("<td align=\"center\" valign=\"bottom\"><p class=\"figura\" align=\"center\">"
+                               "<img src=\"schermata:%1\" width=\"%2\" height=\"%3\"></p>"
+                               "<p class=\"didascalia\" align=\"center\">%4</p></td>")
+                    .arg(f.name)
+                    .arg(qRound(width))
+                    .arg(qRound(height))
+                    .arg(f.caption);
+    }
+    return html + QStringLiteral("</tr></table>");
+}
+
 } // namespace
 
 Source Expand(const QString &html, const Settings &settings, const QMap<QString, QImage> &screens)
@@ -211,30 +268,28 @@ Source Expand(const QString &html, const Settings &settings, const QMap<QString,
     text.replace(QStringLiteral("{{posta}}"), Escaped(settings.supportMail));
 
     // Each figure becomes the screen's picture, scaled to the page, with its
-    // caption; a screen not drawn in this build leaves no empty frame behind.
+    // caption; a figure of several screens shows them side by side, at one
+    // height. A screen not drawn in this build leaves no empty frame behind.
     static const QRegularExpression figure(
-        QStringLiteral(R"re(<p class="figura"><img src="schermata:([a-z0-9_]+)" alt="([^"]*)"></p>)re"));
+        QStringLiteral(R"re(<p class="figura">((?:\s*<img src="schermata:[a-z0-9_]+" alt="[^"]*">)+)\s*</p>)re"));
+    static const QRegularExpression picture(QStringLiteral(R"re(<img src="schermata:([a-z0-9_]+)" alt="([^"]*)">)re"));
     QString expanded;
     qsizetype done = 0;
     for (auto it = figure.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         expanded += QStringView(text).mid(done, m.capturedStart() - done);
         done = m.capturedEnd();
-        const QString name = m.captured(1);
-        const QImage image = screens.value(name);
-        if (image.isNull()) {
-            source.warnings << QStringLiteral("nessuna immagine della schermata \"%1\"").arg(name);
-            continue;
+        QList<Figure> figures;
+        for (auto p = picture.globalMatch(m.captured(1)); p.hasNext();) {
+            const QRegularExpressionMatch one = p.next();
+            const QString name = one.captured(1);
+            const QImage image = screens.value(name);
+            if (image.isNull())
+                source.warnings << QStringLiteral("nessuna immagine della schermata \"%1\"").arg(name);
+            else
+                figures.append({name, one.captured(2), image.deviceIndependentSize()});
         }
-        const QSizeF logical = image.deviceIndependentSize();
-        const qreal width = qMin(ContentWidthPx, logical.width() * 0.7);
-        const qreal height = logical.height() * width / logical.width();
-        expanded += QStringLiteral("<p class=\"figura\" align=\"center\"><img src=\"schermata:%1\" width=\"%2\" "
-                                   "height=\"%3\"></p><p class=\"didascalia\" align=\"center\">%4</p>")
-                        .arg(name)
-                        .arg(qRound(width))
-                        .arg(qRound(height))
-                        .arg(m.captured(2));
+        expanded += FigureHtml(figures);
     }
     expanded += QStringView(text).mid(done);
     text = expanded;
