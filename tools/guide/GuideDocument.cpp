@@ -8,9 +8,12 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
+
+#include <cmath>
 
 namespace GuideDocument {
 
@@ -25,6 +28,8 @@ constexpr int Dpi = 300;
 constexpr qreal MarginSideMm = 20;
 constexpr qreal MarginTopMm = 24;
 constexpr qreal MarginBottomMm = 22;
+// The room a heading needs below it: its own line and three of text.
+constexpr qreal KeepWithHeadingMm = 30;
 // The width of the text in the CSS pixels (1/96 inch) that the source uses.
 constexpr qreal ContentWidthPx = (210 - 2 * MarginSideMm) / 25.4 * 96;
 
@@ -38,6 +43,7 @@ td { vertical-align: middle; }
 table.tabella, table.comandi { border-collapse: collapse; border-color: #84ADD0; margin-bottom: 10px; }
 table.nota { border-collapse: collapse; border-color: #E0C080; background-color: #FFF8E1; margin-bottom: 10px; }
 p.figura { margin-top: 6px; margin-bottom: 2px; }
+table.figure { margin-top: 8px; }
 p.didascalia { font-size: 9pt; font-style: italic; color: #555555; margin-bottom: 12px; }
 p.domanda { font-weight: bold; color: #2F5F8A; margin-top: 10px; margin-bottom: 4px; }
 p.copertina-spazio { font-size: 40pt; }
@@ -113,6 +119,41 @@ struct Heading
     int page;
 };
 
+bool IsHeading(const QTextBlock &block)
+{
+    const int level = block.blockFormat().headingLevel();
+    return level == 1 || level == 2;
+}
+
+// Where the first line of a block lies in the document.
+qreal LineTop(const QTextDocument &doc, const QTextBlock &block)
+{
+    // Asking for the block's rectangle lays the document out up to it. A
+    // block that does not fit at the foot of a page has its first line moved
+    // to the next one, while the block itself stays behind.
+    doc.documentLayout()->blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    return layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0);
+}
+
+// A heading so near the foot of a page that the first lines of its text
+// cannot follow it there starts the next page instead.
+void KeepHeadingsWithText(QTextDocument &doc)
+{
+    const qreal pageHeight = doc.pageSize().height();
+    const qreal lastTop = pageHeight - MmToDevice(MarginBottomMm + KeepWithHeadingMm);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!IsHeading(block) || std::fmod(LineTop(doc, block), pageHeight) <= lastTop)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+        // Laid out again whole: mended only from the changed block on, the
+        // layout lost the text that followed a table further down.
+        doc.markContentsDirty(0, doc.characterCount());
+    }
+}
+
 void Load(GuideText &doc, const QString &html, QPdfWriter &writer)
 {
     doc.setHtml(html);
@@ -125,24 +166,17 @@ void Load(GuideText &doc, const QString &html, QPdfWriter &writer)
     frame.setBottomMargin(MarginBottomMm / 25.4 * 96);
     doc.rootFrame()->setFrameFormat(frame);
     doc.setPageSize(QSizeF(writer.width(), writer.height()));
+    KeepHeadingsWithText(doc);
 }
 
 QList<Heading> Headings(const QTextDocument &doc)
 {
     QList<Heading> headings;
     const qreal pageHeight = doc.pageSize().height();
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        const int level = block.blockFormat().headingLevel();
-        if (level == 1 || level == 2) {
-            // Asking for the block's rectangle lays the document out up to
-            // it. A heading that does not fit at the foot of a page has its
-            // line moved to the next one, while its block stays behind.
-            doc.documentLayout()->blockBoundingRect(block);
-            const QTextLayout *layout = block.layout();
-            const qreal top = layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0);
-            headings.append({level, block.text().simplified(), int(top / pageHeight) + 1});
-        }
-    }
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (IsHeading(block))
+            headings.append({block.blockFormat().headingLevel(), block.text().simplified(),
+                             int(LineTop(doc, block) / pageHeight) + 1});
     return headings;
 }
 
