@@ -1,5 +1,7 @@
 #include "storage/Page.h"
 
+#include "storage/Journal.h"
+
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "platform/Text.h"
@@ -13,12 +15,17 @@ Page Page::FromRecord(RecordView record)
     return page;
 }
 
-TScheda Page::ToRecord(bool completed) const
+void Page::setCompleted(bool completed)
+{
+    Completato = QString::fromUtf16(completed ? CompletedYes : CompletedNo);
+}
+
+TScheda Page::ToRecord() const
 {
     TScheda record;
     for (const Field field : TextFields)
         SetFieldText(record, field, text(field));
-    SetCompleted(record, completed);
+    SetCompleted(record, CompletedStateOf(Completato) == CompletedState::Yes);
     return record;
 }
 
@@ -95,6 +102,35 @@ qsizetype StoredSize(const QString &text)
     return CodePage::toCp1252(text).size();
 }
 
+QString ReservedTextForEditing(QByteArrayView storedBytes)
+{
+    QString text = CodePage::fromCp1252(storedBytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString ReservedTextToStore(const QString &editText)
+{
+    QString text = editText;
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+qsizetype StoredReservedSize(const QString &editText)
+{
+    return StoredSize(ReservedTextToStore(editText));
+}
+
+int PageNumberOf(const QString &positionText)
+{
+    const QString position = Trim(positionText);
+    if (position.isEmpty())
+        return 0;
+    bool ok = false;
+    const int number = position.toInt(&ok);
+    return ok && number >= 1 ? number : -1;
+}
+
 TScheda ReadPage(const QString &archivePath, int number)
 {
     Archive archive = Archive::OpenArchive(archivePath);
@@ -109,21 +145,55 @@ TScheda ReadPage(const QString &archivePath, int number)
 int SavePage(const QString &archivePath, const TScheda &record, int number)
 {
     Archive archive = Archive::OpenArchive(archivePath);
+    const qint64 size = archive.size();
     const int count = archive.RecordCount();
     if (number < 0 || number > count + 1)
         throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(number));
-    archive.SeekRecord(number == 0 ? count : number - 1);
-    archive.WriteRecord(record);
-    archive.Sync();
-    const int saved = archive.RecordPosition();
-    archive.CloseArchive();
-    return saved;
+    if (number == 0 || number == count + 1) {
+        // A page added after the last one needs no journal: a crash leaves at
+        // most a partial page at the end, which every reader ignores and the
+        // next page added writes over.
+        try {
+            archive.SeekRecord(count);
+            archive.WriteRecord(record);
+            archive.Sync();
+        } catch (const IoError &) {
+            // A page reported not saved must not show up all the same: saved
+            // again, it would be there twice.
+            archive.DropPagesAfter(count);
+            throw;
+        }
+        const int saved = archive.RecordPosition();
+        archive.CloseArchive();
+        return saved;
+    }
+    // A page written over in place can tear in a crash: its old bytes are
+    // kept in the journal, on the disk, before it is touched.
+    archive.SeekRecord(number - 1);
+    WriteJournal(archive.path(), number, size, archive.ReadRecord());
+    try {
+        archive.SeekRecord(number - 1);
+        archive.WriteRecord(record);
+        archive.Sync();
+        archive.CloseArchive();
+    } catch (const IoError &) {
+        // The save failed: the old page goes back now rather than at the
+        // next opening, as far as the system lets it.
+        try {
+            RecoverArchive(archive.path());
+        } catch (const IoError &) {
+        }
+        throw;
+    }
+    RemoveJournal(archive.path());
+    return number;
 }
 
 BrowseStep Browse(BrowseCommand command, const QString &positionText, int count)
 {
-    const QString position = Trim(positionText);
-    const int shown = position.toInt(); // an empty label counts as 0
+    const int number = PageNumberOf(positionText);
+    const bool none = number == 0;
+    const int shown = std::max(number, 0);
     BrowseStep step;
     switch (command) {
     case BrowseCommand::First:
@@ -143,13 +213,26 @@ BrowseStep Browse(BrowseCommand command, const QString &positionText, int count)
         }
         break;
     case BrowseCommand::Previous:
-        if (position == u"1")
+        if (shown == 1)
             break;
         step.emptyArchive = count == 0;
-        step.page = position.isEmpty() ? 1 : shown - 1;
+        step.page = none ? 1 : shown - 1;
         break;
     }
     if (step.emptyArchive)
         step.page = 0;
     return step;
+}
+
+BrowseResult BrowseArchive(const QString &archivePath, BrowseCommand command, const QString &positionText)
+{
+    Archive archive = Archive::OpenArchive(archivePath);
+    BrowseResult result;
+    result.step = Browse(command, positionText, archive.RecordCount());
+    if (result.step.page != 0) {
+        archive.SeekRecord(result.step.page - 1);
+        result.record = archive.ReadRecord();
+    }
+    archive.CloseArchive();
+    return result;
 }
