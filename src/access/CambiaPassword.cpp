@@ -6,6 +6,7 @@
 #include "ui_CambiaPassword.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,7 @@ TfrmCambiaPassword::TfrmCambiaPassword(QWidget *parent)
     : GradientForm(Colours::SteelBlue, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmCambiaPassword>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     SetUpFixedWindow(this, 411, 418);
     setContainer(ui->panContainer);
 

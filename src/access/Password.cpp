@@ -5,6 +5,7 @@
 #include "ui_Password.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,7 @@ TfrmPassword::TfrmPassword(QWidget *parent)
     : GradientForm(Colours::SteelBlue, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmPassword>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     SetUpFixedWindow(this, 388, 405);
     setContainer(ui->panContainer);
 

@@ -6,6 +6,7 @@
 #include "platform/OpenURL.h"
 #include "ui_Avvio.h"
 #include "widgets/Colours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <BuildSettings.h>
@@ -16,6 +17,7 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     : GradientForm(Colours::HubTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmAvvio>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     setContainer(ui->panContainer);
 
     connect(ui->imgCrea, &QAbstractButton::clicked, this, &TfrmAvvio::createRequested);

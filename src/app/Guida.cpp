@@ -5,6 +5,7 @@
 #include "ui_Guida.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
@@ -13,6 +14,7 @@ TfrmGuida::TfrmGuida(QWidget *parent)
     : GradientDialog(Colours::SteelBlue, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmGuida>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     SetUpFixedWindow(this, 670, 572);
     setContainer(ui->panContainer);
 

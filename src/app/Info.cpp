@@ -5,6 +5,7 @@
 #include "ui_Info.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
@@ -13,6 +14,7 @@ TfrmInfo::TfrmInfo(QWidget *parent)
     : GradientDialog(Colours::SteelBlue, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmInfo>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     // The panel keeps its place at the top left; the link and the button lie
     // below it, on the window itself.
     SetUpFixedWindow(this, 473, 579);

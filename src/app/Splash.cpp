@@ -4,6 +4,7 @@
 #include "platform/OpenURL.h"
 #include "ui_Splash.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
@@ -16,6 +17,7 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     : GradientDialog(Qt::white, DarkBrown, parent), ui(std::make_unique<Ui::TfrmSplash>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     setWindowTitle(QStringLiteral(" Ombrivo - ") + QString::fromUtf8(InfoLinks::CopyrightNotice));
     SetUpFixedWindow(this, 661, 467);
     setContainer(ui->panContainer);

@@ -17,6 +17,7 @@
 #include "ui_Diario.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 #include "widgets/StatusHints.h"
 
@@ -40,6 +41,7 @@ TfrmDiario::TfrmDiario(QWidget *parent)
     : GradientForm(Colours::WorkTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmDiario>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     setContainer(ui->panContainer);
 
     // Input limits equal the text bytes of each field of the page record.

@@ -8,6 +8,7 @@
 #include "ui_Segnalati.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
@@ -17,6 +18,7 @@ TfrmSegnalati::TfrmSegnalati(const QString &archivePath, QWidget *parent)
       m_archivePath(archivePath)
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     SetUpFixedWindow(this, 862, 560);
 
     m_list = new SummaryList(ui->lstRecords, ui->txtTrova, ui->btnTrova, this);

@@ -31,7 +31,8 @@ QVariant SummaryListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return m_lines.at(index.row());
     case Qt::FontRole: {
-        QFont font(QStringLiteral("Courier New"), 12);
+        QFont font(QStringLiteral("Courier New"));
+        font.setPixelSize(12);
         // Where the family is missing, a fixed-width face keeps the columns.
         font.setStyleHint(QFont::TypeWriter);
         return font;

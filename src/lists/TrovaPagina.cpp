@@ -10,6 +10,7 @@
 #include "ui_TrovaPagina.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QMouseEvent>
@@ -20,6 +21,7 @@ TfrmTrovaPagina::TfrmTrovaPagina(const QString &archivePath, QWidget *parent)
       m_archivePath(archivePath)
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     SetUpFixedWindow(this, 862, 560);
 
     auto *frames = new FocusFrames(this);

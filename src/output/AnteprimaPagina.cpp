@@ -6,6 +6,7 @@
 #include "ui_AnteprimaPagina.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QShowEvent>
@@ -16,6 +17,7 @@ TfrmAnteprimaPagina::TfrmAnteprimaPagina(const QString &diaryName, const QString
       m_diaryName(diaryName), m_pageNumber(pageNumber), m_page(page)
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     SetUpFixedWindow(this, 362, 287);
     setContainer(ui->panContainer);
     connect(ui->btnAnnulla, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include "platform/WaitCursor.h"
 #include "ui_ExpDiario.h"
 #include "widgets/FormBehaviours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 #include "widgets/StatusHints.h"
 
@@ -25,6 +26,7 @@ TfrmExpDiario::TfrmExpDiario(const QString &archivePath, QWidget *parent)
       m_grid(new ExportGridModel(this)), m_archivePath(archivePath)
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     SetUpFixedWindow(this, 862, 560);
     setContainer(ui->panContainer);
 

@@ -5,6 +5,7 @@
 #include "storage/Catalogue.h"
 #include "ui_ApriArchivio.h"
 #include "widgets/Colours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,7 @@ TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
     : GradientForm(Colours::WorkTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmApriArchivio>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     setContainer(ui->panContainer);
 
     connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnApriClick);
@@ -64,7 +66,8 @@ void TfrmApriArchivio::BuildList()
     QListWidget *list = ui->lstFiles;
     list->setUpdatesEnabled(false);
     list->clear();
-    QFont font(QStringLiteral("Courier New"), 14);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(14);
     for (const QString &name : Catalogue::ListArchives(ProgramFolder::path())) {
         auto *entry = new QListWidgetItem(name, list);
         entry->setFont(font);

@@ -8,6 +8,7 @@
 #include "storage/Catalogue.h"
 #include "ui_CreaArchivio.h"
 #include "widgets/Colours.h"
+#include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
@@ -28,6 +29,7 @@ TfrmCreaArchivio::TfrmCreaArchivio(QWidget *parent)
     : GradientForm(Colours::WorkTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmCreaArchivio>())
 {
     ui->setupUi(this);
+    ApplyFontPixelSizes(this);
     setContainer(ui->panContainer);
     ui->txtFile->setMaxLength(250);
     ui->txtFile->installEventFilter(this);

@@ -50,6 +50,8 @@ private slots:
     void isWholePdf();
     void textReadsBack();
     void contentsPointAtTheirPages();
+    void statementsMatchTheProgram_data();
+    void statementsMatchTheProgram();
     void screensDrawn_data();
     void screensDrawn();
     void screensDrawnInTwoStates();
@@ -110,6 +112,41 @@ void TestGuidePdf::contentsPointAtTheirPages()
         QVERIFY2(pageText.contains(title), qPrintable(QStringLiteral("%1 non a pagina %2").arg(title).arg(page)));
     }
     QVERIFY(entries >= 15);
+}
+
+// Sentences that describe the program as it is, and ones that described it
+// wrongly.
+void TestGuidePdf::statementsMatchTheProgram_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("present");
+    const QString password = QString::fromUtf8(BuildSettings::InitialPassword);
+    QTest::newRow("five screens have help")
+        << QStringLiteral("Cinque schermate hanno l'icona del punto interrogativo") << true;
+    QTest::newRow("not every screen") << QStringLiteral("In ogni schermata l'icona") << false;
+    QTest::newRow("windows without help")
+        << QStringLiteral("Le finestre di accesso e di cambio della password, la ricerca, le pagine da completare, "
+                          "l'anteprima, la stampa, le informazioni e i riconoscimenti non hanno l'icona della guida.")
+        << true;
+    QTest::newRow("login is a small window") << QStringLiteral("una piccola finestra") << true;
+    QTest::newRow("not all full-window") << QStringLiteral("una schermata alla volta, a tutta finestra") << false;
+    QTest::newRow("blanks keep OK off") << QStringLiteral("almeno un carattere diverso dallo spazio") << true;
+    QTest::newRow("not merely something") << QStringLiteral("contiene qualcosa") << false;
+    QTest::newRow("password in quotes") << u'"' + password + QStringLiteral("\", da digitare senza le virgolette")
+                                        << true;
+    QTest::newRow("device names") << QStringLiteral("CON, PRN, AUX, NUL, da COM1 a COM9 e da LPT1 a LPT9") << true;
+    QTest::newRow("control characters") << QStringLiteral("un carattere di controllo") << true;
+}
+
+void TestGuidePdf::statementsMatchTheProgram()
+{
+    if (!HavePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QFETCH(QString, words);
+    QFETCH(bool, present);
+    static const QString text = PdfText().simplified();
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text.contains(words) == present, qPrintable(words));
 }
 
 void TestGuidePdf::screensDrawn_data()

@@ -137,7 +137,7 @@ void TestListFilter::modelRows()
     QCOMPARE(second.data(Qt::DisplayRole).toString(), QStringLiteral("seconda"));
     const QFont font = second.data(Qt::FontRole).value<QFont>();
     QCOMPARE(font.family(), QStringLiteral("Courier New"));
-    QCOMPARE(font.pointSize(), 12);
+    QCOMPARE(font.pixelSize(), 12);
     QCOMPARE(second.data(Qt::ForegroundRole).value<QColor>().rgba(), 0xFF000000u);
     QVERIFY(!model.index(2).isValid());
     QCOMPARE(model.rowCount(second), 0);

@@ -244,7 +244,7 @@ void TestTrovaPagina::listRowsLook()
     QVERIFY(list->horizontalScrollBar()->maximum() > 0);
     const QModelIndex first = list->model()->index(0, 0);
     QCOMPARE(first.data(Qt::FontRole).value<QFont>().family(), QStringLiteral("Courier New"));
-    QCOMPARE(first.data(Qt::FontRole).value<QFont>().pointSize(), 12);
+    QCOMPARE(first.data(Qt::FontRole).value<QFont>().pixelSize(), 12);
     QCOMPARE(first.data(Qt::ForegroundRole).value<QColor>().rgba(), 0xFF000000u);
 }
 

@@ -179,7 +179,7 @@ void TestApriArchivio::entriesInCourierNewBlack()
     for (int i = 0; i < lstFiles()->count(); ++i) {
         const QListWidgetItem *entry = lstFiles()->item(i);
         QCOMPARE(entry->font().family(), u"Courier New"_s);
-        QCOMPARE(entry->font().pointSize(), 14);
+        QCOMPARE(entry->font().pixelSize(), 14);
         QCOMPARE(entry->foreground().color(), QColor(Qt::black));
     }
 }

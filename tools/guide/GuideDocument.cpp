@@ -8,9 +8,12 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
+
+#include <cmath>
 
 namespace GuideDocument {
 
@@ -25,6 +28,8 @@ constexpr int Dpi = 300;
 constexpr qreal MarginSideMm = 20;
 constexpr qreal MarginTopMm = 24;
 constexpr qreal MarginBottomMm = 22;
+// The room a heading needs below it: its own line and three of text.
+constexpr qreal KeepWithHeadingMm = 30;
 // The width of the text in the CSS pixels (1/96 inch) that the source uses.
 constexpr qreal ContentWidthPx = (210 - 2 * MarginSideMm) / 25.4 * 96;
 
@@ -38,6 +43,7 @@ td { vertical-align: middle; }
 table.tabella, table.comandi { border-collapse: collapse; border-color: #84ADD0; margin-bottom: 10px; }
 table.nota { border-collapse: collapse; border-color: #E0C080; background-color: #FFF8E1; margin-bottom: 10px; }
 p.figura { margin-top: 6px; margin-bottom: 2px; }
+table.figure { margin-top: 8px; }
 p.didascalia { font-size: 9pt; font-style: italic; color: #555555; margin-bottom: 12px; }
 p.domanda { font-weight: bold; color: #2F5F8A; margin-top: 10px; margin-bottom: 4px; }
 p.copertina-spazio { font-size: 40pt; }
@@ -113,6 +119,41 @@ struct Heading
     int page;
 };
 
+bool IsHeading(const QTextBlock &block)
+{
+    const int level = block.blockFormat().headingLevel();
+    return level == 1 || level == 2;
+}
+
+// Where the first line of a block lies in the document.
+qreal LineTop(const QTextDocument &doc, const QTextBlock &block)
+{
+    // Asking for the block's rectangle lays the document out up to it. A
+    // block that does not fit at the foot of a page has its first line moved
+    // to the next one, while the block itself stays behind.
+    doc.documentLayout()->blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    return layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0);
+}
+
+// A heading so near the foot of a page that the first lines of its text
+// cannot follow it there starts the next page instead.
+void KeepHeadingsWithText(QTextDocument &doc)
+{
+    const qreal pageHeight = doc.pageSize().height();
+    const qreal lastTop = pageHeight - MmToDevice(MarginBottomMm + KeepWithHeadingMm);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!IsHeading(block) || std::fmod(LineTop(doc, block), pageHeight) <= lastTop)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+        // Laid out again whole: mended only from the changed block on, the
+        // layout lost the text that followed a table further down.
+        doc.markContentsDirty(0, doc.characterCount());
+    }
+}
+
 void Load(GuideText &doc, const QString &html, QPdfWriter &writer)
 {
     doc.setHtml(html);
@@ -125,24 +166,17 @@ void Load(GuideText &doc, const QString &html, QPdfWriter &writer)
     frame.setBottomMargin(MarginBottomMm / 25.4 * 96);
     doc.rootFrame()->setFrameFormat(frame);
     doc.setPageSize(QSizeF(writer.width(), writer.height()));
+    KeepHeadingsWithText(doc);
 }
 
 QList<Heading> Headings(const QTextDocument &doc)
 {
     QList<Heading> headings;
     const qreal pageHeight = doc.pageSize().height();
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        const int level = block.blockFormat().headingLevel();
-        if (level == 1 || level == 2) {
-            // Asking for the block's rectangle lays the document out up to
-            // it. A heading that does not fit at the foot of a page has its
-            // line moved to the next one, while its block stays behind.
-            doc.documentLayout()->blockBoundingRect(block);
-            const QTextLayout *layout = block.layout();
-            const qreal top = layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0);
-            headings.append({level, block.text().simplified(), int(top / pageHeight) + 1});
-        }
-    }
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (IsHeading(block))
+            headings.append({block.blockFormat().headingLevel(), block.text().simplified(),
+                             int(LineTop(doc, block) / pageHeight) + 1});
     return headings;
 }
 
@@ -197,6 +231,63 @@ void DrawPage(QPainter &painter, const QTextDocument &doc, int index, int pageCo
     painter.restore();
 }
 
+struct Figure
+{
+    QString name;
+    QString caption;
+    QSizeF size; // the screen's own size, in pixels
+};
+
+// Screens are shown at 70% of their size, within the text's width and no
+// taller than 400 pixels (10.6 cm, two fifths of the text's height), so
+// that a picture, its caption and the words about it share a page.
+constexpr qreal FigureScale = 0.7;
+constexpr qreal FigureMaxHeightPx = 400;
+constexpr qreal FigureGapPx = 16;
+
+QString FigureHtml(const QList<Figure> &figures)
+{
+    if (figures.isEmpty())
+        return {};
+    if (figures.size() == 1) {
+        const Figure &f = figures.first();
+        qreal width = qMin(ContentWidthPx, f.size.width() * FigureScale);
+        qreal height = f.size.height() * width / f.size.width();
+        if (height > FigureMaxHeightPx) {
+            width *= FigureMaxHeightPx / height;
+            height = FigureMaxHeightPx;
+        }
+        return QStringLiteral("<p class=\"figura\" align=\"center\"><img src=\"schermata:%1\" width=\"%2\" "
+                              "height=\"%3\"></p><p class=\"didascalia\" align=\"center\">%4</p>")
+            .arg(f.name)
+            .arg(qRound(width))
+            .arg(qRound(height))
+            .arg(f.caption);
+    }
+    // Side by side: one height for all, as tall as the text's width and the
+    // scale allow.
+    qreal height = FigureMaxHeightPx;
+    qreal widthAtUnitHeight = 0;
+    for (const Figure &f : figures) {
+        height = qMin(height, f.size.height() * FigureScale);
+        widthAtUnitHeight += f.size.width() / f.size.height();
+    }
+    const qreal room = ContentWidthPx - FigureGapPx * figures.size();
+    height = qMin(height, room / widthAtUnitHeight);
+    QString html = QStringLiteral("<table class=\"figure\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
+    for (const Figure &f : figures) {
+        const qreal width = f.size.width() * height / f.size.height();
+        html += QStringLiteral("<td align=\"center\" valign=\"bottom\"><p class=\"figura\" align=\"center\">"
+                               "<img src=\"schermata:%1\" width=\"%2\" height=\"%3\"></p>"
+                               "<p class=\"didascalia\" align=\"center\">%4</p></td>")
+                    .arg(f.name)
+                    .arg(qRound(width))
+                    .arg(qRound(height))
+                    .arg(f.caption);
+    }
+    return html + QStringLiteral("</tr></table>");
+}
+
 } // namespace
 
 Source Expand(const QString &html, const Settings &settings, const QMap<QString, QImage> &screens)
@@ -211,30 +302,28 @@ Source Expand(const QString &html, const Settings &settings, const QMap<QString,
     text.replace(QStringLiteral("{{posta}}"), Escaped(settings.supportMail));
 
     // Each figure becomes the screen's picture, scaled to the page, with its
-    // caption; a screen not drawn in this build leaves no empty frame behind.
+    // caption; a figure of several screens shows them side by side, at one
+    // height. A screen not drawn in this build leaves no empty frame behind.
     static const QRegularExpression figure(
-        QStringLiteral(R"re(<p class="figura"><img src="schermata:([a-z0-9_]+)" alt="([^"]*)"></p>)re"));
+        QStringLiteral(R"re(<p class="figura">((?:\s*<img src="schermata:[a-z0-9_]+" alt="[^"]*">)+)\s*</p>)re"));
+    static const QRegularExpression picture(QStringLiteral(R"re(<img src="schermata:([a-z0-9_]+)" alt="([^"]*)">)re"));
     QString expanded;
     qsizetype done = 0;
     for (auto it = figure.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         expanded += QStringView(text).mid(done, m.capturedStart() - done);
         done = m.capturedEnd();
-        const QString name = m.captured(1);
-        const QImage image = screens.value(name);
-        if (image.isNull()) {
-            source.warnings << QStringLiteral("nessuna immagine della schermata \"%1\"").arg(name);
-            continue;
+        QList<Figure> figures;
+        for (auto p = picture.globalMatch(m.captured(1)); p.hasNext();) {
+            const QRegularExpressionMatch one = p.next();
+            const QString name = one.captured(1);
+            const QImage image = screens.value(name);
+            if (image.isNull())
+                source.warnings << QStringLiteral("nessuna immagine della schermata \"%1\"").arg(name);
+            else
+                figures.append({name, one.captured(2), image.deviceIndependentSize()});
         }
-        const QSizeF logical = image.deviceIndependentSize();
-        const qreal width = qMin(ContentWidthPx, logical.width() * 0.7);
-        const qreal height = logical.height() * width / logical.width();
-        expanded += QStringLiteral("<p class=\"figura\" align=\"center\"><img src=\"schermata:%1\" width=\"%2\" "
-                                   "height=\"%3\"></p><p class=\"didascalia\" align=\"center\">%4</p>")
-                        .arg(name)
-                        .arg(qRound(width))
-                        .arg(qRound(height))
-                        .arg(m.captured(2));
+        expanded += FigureHtml(figures);
     }
     expanded += QStringView(text).mid(done);
     text = expanded;
