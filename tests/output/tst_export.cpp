@@ -1,4 +1,5 @@
 #include "support/FailDevice.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 
 #include "output/ExportGrid.h"
@@ -12,9 +13,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -412,20 +410,16 @@ void TestExport::fullDiskKeepsEarlierFile()
         pages += numberedPage(n);
     ExportGridModel grid;
     grid.fill(archive(pages));
-    rlimit saved{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 8192;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        ExportToFile(xls, grid);
-    } catch (const IoError &) {
-        threw = true;
+    {
+        const FileSizeLimit limit(8192);
+        QVERIFY(limit.set());
+        try {
+            ExportToFile(xls, grid);
+        } catch (const IoError &) {
+            threw = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
     QVERIFY(threw);
     QCOMPARE(readFile(xls), earlier);
 }

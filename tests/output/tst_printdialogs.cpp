@@ -4,6 +4,7 @@
 // dialog hook.
 
 #include "output/PdfText.h"
+#include "support/FileSizeLimit.h"
 #include "support/GuiTest.h"
 
 #include "output/AnteprimaPagina.h"
@@ -26,9 +27,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -408,15 +406,11 @@ void TestPrintDialogs::fullDiskKeepsEarlierPdf()
 {
     const QByteArray earlier = "%PDF-1.4 una stampa precedente";
     writeFile(m_pdf.file, earlier);
-    rlimit saved{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    PrintSummary(nullptr, TitoloRiepilogoSegnalati, manyLines(150));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const FileSizeLimit limit(4096);
+        QVERIFY(limit.set());
+        PrintSummary(nullptr, TitoloRiepilogoSegnalati, manyLines(150));
+    }
     QCOMPARE(m_pdf.asked, 1);
     QCOMPARE(messages(), QList<Message>({{MessageDlg::Kind::Error, u"Impossibile stampare: la stampante o il file "
                                                                    u"scelto non è disponibile."_s}}));

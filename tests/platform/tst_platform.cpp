@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 
 #include "platform/FormatSettings.h"
@@ -7,9 +8,6 @@
 
 #include <QDir>
 #include <QLocale>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace fixtures;
 
@@ -132,20 +130,16 @@ void TestPlatform::iniDiskFullLeavesFile()
     IniFile ini = IniFile::load(path);
     ini.setValue(QStringLiteral("S"), QStringLiteral("K"), QString(200, u'x'));
 
-    rlimit saved{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        ini.save(path);
-    } catch (const IoError &) {
-        threw = true;
+    {
+        const FileSizeLimit limit(64);
+        QVERIFY(limit.set());
+        try {
+            ini.save(path);
+        } catch (const IoError &) {
+            threw = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
     QVERIFY(threw);
     QCOMPARE(readFile(path), before);
 }

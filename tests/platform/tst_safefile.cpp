@@ -1,4 +1,5 @@
 #include "support/FailDevice.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/LockedFolder.h"
 
@@ -10,9 +11,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -26,30 +24,6 @@ auto writing(const QByteArray &bytes)
             throw IoError(device.errorString());
     };
 }
-
-// A write that fails only when the data goes down to the file: a file size
-// limit stands in for a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_saved;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 QStringList filesIn(const QString &folder)
 {
@@ -106,6 +80,7 @@ void TestSafeFile::failureKeepsOldFile()
             });
         } else {
             const FileSizeLimit limit(4096);
+            QVERIFY(limit.set());
             SafeFile::replaceFile(path, writing(big));
         }
     } catch (const IoError &) {
