@@ -7,11 +7,55 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
 using namespace fixtures;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A disk that fails in the middle of a file: while armed, reads of the file
+// at `failingPath` hand over `failAfter` bytes and then fail with EIO.
+std::atomic<bool> failingArmed{false};
+QByteArray failingPath;
+qint64 failAfter = 0;
+qint64 failingServed = 0;
+
+bool isFailingFile(int fd)
+{
+    char link[4096];
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(proc.constData(), link, sizeof link);
+    return n > 0 && QByteArray(link, int(n)) == failingPath;
+}
+
+} // namespace
+
+// Every read of the program passes here; only the armed file is touched.
+extern "C" ssize_t read(int fd, void *buffer, size_t count)
+{
+    using Read = ssize_t (*)(int, void *, size_t);
+    static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+    if (!failingArmed.load() || !isFailingFile(fd))
+        return real(fd, buffer, count);
+    const qint64 room = failAfter - failingServed;
+    if (room <= 0) {
+        errno = EIO;
+        return -1;
+    }
+    const ssize_t n = real(fd, buffer, size_t(std::min<qint64>(qint64(count), room)));
+    if (n > 0)
+        failingServed += n;
+    return n;
+}
 
 namespace {
 
@@ -45,8 +89,10 @@ private slots:
 
     void windowAndGrid();
     void gridOfUnreadableArchiveIsSilent();
+    void gridKeepsRowsReadBeforeAReadFailure();
     void statusHints_data();
     void statusHints();
+    void statusHintsUnderTheMouse();
     void firstNoLeavesEarlierExport();
     void secondNoLeavesFileUnopened();
     void yesOpensQuotedPath();
@@ -138,6 +184,37 @@ void TestExpDiario::gridOfUnreadableArchiveIsSilent()
     QCOMPARE(messages(), QList<Message>());
 }
 
+// The disk fails in the middle of the archive: the rows read before stay,
+// silently.
+void TestExpDiario::gridKeepsRowsReadBeforeAReadFailure()
+{
+    QByteArray pages;
+    for (int n = 1; n <= 600; ++n)
+        pages += numberedPage(n);
+    writeFile(m_archive, pages);
+    failingPath = QFileInfo(m_archive).canonicalFilePath().toLocal8Bit();
+    failAfter = qint64(PageSize) * 300 + 100;
+    failingServed = 0;
+    TfrmExpDiario window(m_archive);
+    QStringList authors;
+    int rows = -1;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        const QAbstractItemModel *model = find<QTableView>(&dialog, "grdRecords")->model();
+        rows = model->rowCount();
+        for (int r = 0; r < rows; ++r)
+            authors << model->index(r, 1).data().toString();
+    });
+    failingArmed = true;
+    ModalDialog::open(window);
+    failingArmed = false;
+    QVERIFY(failingServed >= failAfter); // the failure was reached
+    QCOMPARE(rows, 300);
+    QCOMPARE(authors.first(), u"Autore 1"_s);
+    QCOMPARE(authors.last(), u"Autore 300"_s);
+    QCOMPARE(messages(), QList<Message>());
+    QCOMPARE(readFile(m_archive), pages);
+}
+
 void TestExpDiario::statusHints_data()
 {
     QTest::addColumn<QString>("control");
@@ -175,6 +252,55 @@ void TestExpDiario::statusHints()
     over(command);
     over(m_window.get());
     QVERIFY(panInfo->text().isEmpty());
+}
+
+// The same through the window system, as a mouse moves: whatever part of the
+// grid lies under the pointer (its header, a cell, the empty rows below the
+// last, a scroll bar, their corner) is the grid.
+void TestExpDiario::statusHintsUnderTheMouse()
+{
+    QByteArray pages;
+    for (int n = 1; n <= 40; ++n) // more rows and columns than the grid shows
+        pages += numberedPage(n);
+    open(pages);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *panInfo = find<QLabel>(m_window.get(), "panInfo");
+    QTableView *view = grid();
+    QVERIFY(view->verticalScrollBar()->isVisible() && view->horizontalScrollBar()->isVisible());
+    const auto centreOf = [this](const QWidget *w, QPoint at = QPoint(-1, -1)) {
+        return w->mapTo(m_window.get(), at.x() < 0 ? w->rect().center() : at);
+    };
+    const QRect cell = view->visualRect(view->model()->index(2, 3));
+    const QList<std::pair<const char *, QPoint>> places = {
+        {"header", centreOf(view->horizontalHeader())},
+        {"cell", centreOf(view->viewport(), cell.center())},
+        {"column of numbers", centreOf(view->viewport(), view->visualRect(view->model()->index(0, 0)).center())},
+        {"vertical scroll bar", centreOf(view->verticalScrollBar())},
+        {"horizontal scroll bar", centreOf(view->horizontalScrollBar())},
+        {"corner", centreOf(view, QPoint(view->width() - 4, view->height() - 4))},
+        {"grid frame", centreOf(view, QPoint(view->width() / 2, 0))},
+        {"shpSfondo", centreOf(find(m_window.get(), "shpSfondo"), QPoint(700, 4))},
+        {"shpInfo", centreOf(find(m_window.get(), "shpInfo"), QPoint(818, 2))},
+        {"panContainer", centreOf(find(m_window.get(), "panContainer"), QPoint(4, 300))},
+        {"window", QPoint(4, 4)},
+    };
+    for (const char *command : {"cmdEsporta", "cmdGuida", "cmdEsci"}) {
+        QWidget *button = find(m_window.get(), command);
+        for (const auto &[place, at] : places) {
+            QTest::mouseMove(m_window->windowHandle(), centreOf(button));
+            QCOMPARE(panInfo->text(), button->statusTip());
+            QTest::mouseMove(m_window->windowHandle(), at);
+            QVERIFY2(panInfo->text().isEmpty(), place);
+        }
+    }
+    // The pictures and the status text itself leave the hint alone.
+    QWidget *button = find(m_window.get(), "cmdEsporta");
+    for (const char *picture : {"imgLogo", "icoHand", "panInfo"}) {
+        QTest::mouseMove(m_window->windowHandle(), centreOf(button));
+        QTest::mouseMove(m_window->windowHandle(), centreOf(find(m_window.get(), picture)));
+        QVERIFY2(panInfo->text() == button->statusTip(), picture);
+    }
 }
 
 void TestExpDiario::firstNoLeavesEarlierExport()
