@@ -15,6 +15,9 @@
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
+
+#include <optional>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -65,6 +68,8 @@ private slots:
     void listStampaPrintsTitleAndLines();
     void exportHelpIsOwnedByExportWindow();
     void enterPressesOnlyTheFocusedButton_data();
+    void editorStatusHintsUnderTheMouse_data();
+    void editorStatusHintsUnderTheMouse();
     void enterPressesOnlyTheFocusedButton();
 
 private:
@@ -421,6 +426,76 @@ void TestEditorDialogs::enterPressesOnlyTheFocusedButton()
     QCOMPARE(windows, 1);
     QCOMPARE(m_pdf.asked, 0);
     messages();
+}
+
+void TestEditorDialogs::editorStatusHintsUnderTheMouse_data()
+{
+    QTest::addColumn<bool>("reservedTextOnView");
+    QTest::newRow("reserved text hidden") << false;
+    QTest::newRow("reserved text on view") << true;
+}
+
+// The editor's hints through the window system, as a mouse moves: over each
+// backdrop the hint goes, over an edit or a caption it stays.
+void TestEditorDialogs::editorStatusHintsUnderTheMouse()
+{
+    QFETCH(bool, reservedTextOnView);
+    f->open(pageTwo());
+    f->click("cmdPrimo");
+    if (reservedTextOnView)
+        reveal();
+    TfrmDiario *editor = f->editor();
+    // The whole screen within reach of the pointer, however small the
+    // test's desktop.
+    editor->setWindowState(Qt::WindowNoState);
+    editor->resize(f->find("panContainer")->size() + QSize(40, 40));
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    QTRY_VERIFY(f->find("panContainer")->geometry().left() > 0);
+    auto *panInfo = f->find<QLabel>("panInfo");
+    QWindow *window = editor->windowHandle();
+    const auto at = [editor](const QWidget *w, QPoint p) { return w->mapTo(editor, p); };
+    // A point of the widget where nothing lies over it.
+    const auto bare = [editor](const QWidget *w) -> std::optional<QPoint> {
+        for (int y = 1; y < w->height(); y += 3) {
+            for (int x = 1; x < w->width(); x += 3) {
+                const QPoint p = w->mapTo(editor, QPoint(x, y));
+                if (editor->childAt(p) == w)
+                    return p;
+            }
+        }
+        return std::nullopt;
+    };
+    QWidget *salva = f->find("cmdSalva");
+    const char *backdrops[] = {"panContainer", "bkgTile01",     "bkgTile04",   "bkgArea",      "bkgTitolo",
+                               "lblNome",      "bkgCampi",      "bkgTesto01",  "bkgNote",      "bkgStato",
+                               "panTesto",     "bkgTesto",      "bkgNascondi", "panPassword",  "bkgPassword",
+                               "icoLogo",      "icoIstruzioni", "shpTitolo",   "icoCompletato"};
+    int checked = 0;
+    for (const char *name : backdrops) {
+        QWidget *backdrop = f->find(name);
+        if (!backdrop->isVisible())
+            continue;
+        const std::optional<QPoint> point = bare(backdrop);
+        if (!point)
+            continue;
+        QTest::mouseMove(window, at(salva, salva->rect().center()));
+        QCOMPARE(panInfo->text(), salva->statusTip());
+        QTest::mouseMove(window, *point);
+        QVERIFY2(panInfo->text().isEmpty(), name);
+        ++checked;
+    }
+    QVERIFY(checked >= 12);
+    QTest::mouseMove(window, at(salva, salva->rect().center()));
+    QTest::mouseMove(window, QPoint(2, 2)); // the form itself
+    QVERIFY(panInfo->text().isEmpty());
+
+    const char *quiet[] = {"txtAutore", "txtNote", "lblPosizione", reservedTextOnView ? "txtTesto" : "txtPassword"};
+    for (const char *name : quiet) {
+        QWidget *w = f->find(name);
+        QTest::mouseMove(window, at(salva, salva->rect().center()));
+        QTest::mouseMove(window, at(w, w->rect().center()));
+        QVERIFY2(panInfo->text() == salva->statusTip(), name);
+    }
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestEditorDialogs)
