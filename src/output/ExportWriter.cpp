@@ -4,19 +4,13 @@
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeFile.h"
 #include "platform/Text.h"
 
-#include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
-
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -91,6 +85,10 @@ public:
 
     void put(QByteArrayView piece)
     {
+        // An empty piece (a cell edited to blanks) may have no data at all,
+        // not even a pointer to copy from.
+        if (piece.isEmpty())
+            return;
         if (piece.size() > Size) {
             flush();
             write(piece);
@@ -172,24 +170,6 @@ QByteArray editedCell(const QString &text)
     return bytes;
 }
 
-// After a rename the new name lives in the folder's own data, which a crash
-// can lose unless the folder too is pushed to the disk.
-void syncFolder(const QString &path)
-{
-#ifndef Q_OS_WIN
-    const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        throw IoError(QStringLiteral("Impossibile aprire la cartella di %1.").arg(path));
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0)
-        throw IoError(QStringLiteral("Impossibile completare la scrittura di %1.").arg(path));
-#else
-    Q_UNUSED(path);
-#endif
-}
-
 } // namespace
 
 QString ExportFilePath()
@@ -221,22 +201,10 @@ void WriteExportDocument(QIODevice &device, const ExportGridModel &grid)
     out.flush();
 }
 
-void ReplaceFile(const QString &path, const std::function<void(QIODevice &)> &write)
-{
-    // Written beside the old file and renamed over it only when complete, so
-    // an export that fails half way never leaves a cut-short file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, file.errorString()));
-    write(file); // an exception discards the temporary file
-    // commit() does not always see a buffered write that fails late (a full
-    // disk), so the buffer is pushed out first.
-    if (!file.flush() || !file.commit())
-        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
-    syncFolder(path);
-}
-
 void ExportToFile(const QString &path, const ExportGridModel &grid)
 {
-    ReplaceFile(path, [&grid](QIODevice &device) { WriteExportDocument(device, grid); });
+    // The export file is emptied and written anew where it lies when its
+    // folder cannot hold the temporary file (a folder the user cannot write).
+    SafeFile::replaceFile(
+        path, [&grid](QIODevice &device) { WriteExportDocument(device, grid); }, SafeFile::InPlace::Allowed);
 }

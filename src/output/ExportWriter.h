@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class ExportGridModel;
 class QIODevice;
 
@@ -18,10 +16,5 @@ QString ExportFilePath();
 // when the device takes less than it is given.
 void WriteExportDocument(QIODevice &device, const ExportGridModel &grid);
 
-// Replaces the file at `path` with what `write` puts into the device it is
-// handed, once all of it has reached the disk. Any failure, `write`
-// throwing included, throws IoError and leaves an earlier file as it was.
-void ReplaceFile(const QString &path, const std::function<void(QIODevice &)> &write);
-
-// Writes the grid's document to the export file (ReplaceFile).
+// Replaces the export file with the grid's document (SafeFile::replaceFile).
 void ExportToFile(const QString &path, const ExportGridModel &grid);

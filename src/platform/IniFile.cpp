@@ -1,108 +1,16 @@
 #include "platform/IniFile.h"
 
 #include "platform/CodePage.h"
-#include "platform/FileSync.h"
 #include "platform/IoError.h"
+#include "platform/SafeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
 #include <QList>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <new>
 
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-enum class ReadResult { Read, Missing, Unreadable };
-
-#ifdef Q_OS_WIN
-ReadResult readSmallRegularFile(const QString &path, QByteArray &data)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return ReadResult::Missing;
-    if (!info.isFile() || info.size() > IniFile::MaxSize)
-        return ReadResult::Unreadable;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ReadResult::Unreadable;
-    data = file.read(IniFile::MaxSize + 1);
-    if (data.size() > IniFile::MaxSize || file.error() != QFileDevice::NoError)
-        return ReadResult::Unreadable;
-    return ReadResult::Read;
-}
-#else
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-bool isSmallRegularFile(const struct stat &status)
-{
-    return S_ISREG(status.st_mode) && status.st_size <= IniFile::MaxSize;
-}
-
-// Something else in the place of the file (a fifo, a device, a link to
-// /dev/zero, a huge file) must neither block the program nor fill its memory.
-// The type is looked at before opening, so that no device is ever opened, and
-// again on what was opened, in case the file was swapped meanwhile; the open
-// itself never waits for a writer.
-ReadResult readSmallRegularFile(const QString &path, QByteArray &data)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status
-    {
-    };
-    if (::stat(name.constData(), &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
-    if (!isSmallRegularFile(status))
-        return ReadResult::Unreadable;
-    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
-    if (::fstat(fd.get(), &status) != 0 || !isSmallRegularFile(status))
-        return ReadResult::Unreadable;
-    // One byte more than allowed tells a file that grew past the limit.
-    QByteArray buffer(IniFile::MaxSize + 1, Qt::Uninitialized);
-    qsizetype size = 0;
-    while (size < buffer.size()) {
-        const ssize_t got = ::read(fd.get(), buffer.data() + size, size_t(buffer.size() - size));
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return ReadResult::Unreadable;
-        }
-        size += got;
-    }
-    if (size > IniFile::MaxSize)
-        return ReadResult::Unreadable;
-    buffer.truncate(size);
-    data = buffer;
-    return ReadResult::Read;
-}
-#endif
 
 QString decode(QByteArrayView bytes)
 {
@@ -287,13 +195,13 @@ IniFile IniFile::load(const QString &path)
     IniFile file;
     try {
         QByteArray data;
-        switch (readSmallRegularFile(path, data)) {
-        case ReadResult::Read:
+        switch (SafeFile::readSmallRegularFile(path, MaxSize, data)) {
+        case SafeFile::ReadResult::Read:
             file.m_text = data;
             break;
-        case ReadResult::Missing:
+        case SafeFile::ReadResult::Missing:
             break;
-        case ReadResult::Unreadable:
+        case SafeFile::ReadResult::Unreadable:
             file.m_unusable = true;
             break;
         }
@@ -364,16 +272,8 @@ void IniFile::save(const QString &path) const
     // A larger file would not be read back.
     if (m_text.size() > MaxSize)
         throw IoError(QStringLiteral("Il file %1 diventerebbe troppo grande.").arg(path));
-    QSaveFile f(path);
-    // The explicit flush matters: a buffered write that fails late (a full
-    // disk) is not always reported by commit(), which would then replace the
-    // file with a cut-short one.
-    if (!f.open(QIODevice::WriteOnly) || f.write(m_text) != m_text.size() || !f.flush() || !f.commit())
-        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, f.errorString()));
-    // From here on every reader sees the new file. Should the folder fail to
-    // reach the disk, a power cut could still bring the old file back, but
-    // reporting a failure now would be worse: the user would take the old
-    // content (an old password) to be the one in force, when it is not. So
-    // the folder is flushed as well as the system allows and the save stands.
-    FileSync::syncFolderOf(path);
+    SafeFile::replaceFile(path, [this, &path](QIODevice &device) {
+        if (device.write(m_text) != m_text.size())
+            throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, device.errorString()));
+    });
 }

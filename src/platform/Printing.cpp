@@ -3,11 +3,13 @@
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 #include "platform/ModalDialog.h"
+#include "platform/SafeFile.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -124,7 +126,26 @@ bool paintOn(QPrinter &printer, const report::PreparedReport &report, const repo
                               printer.supportsMultipleCopies() ? 1 : printer.copyCount(), printer.collateCopies(),
                               printer.pageOrder() == QPrinter::LastPageFirst);
     printer.setFullPage(true);
-    return report::paintSheets(printer, report, sheets, afterSheet);
+    const QString file = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty())
+        return report::paintSheets(printer, report, sheets, afterSheet);
+    // Qt's PDF writer does not pass on a failed write (a full disk), and
+    // writing straight into the file would destroy an earlier one before a
+    // failure could show. The document is written beside it, every step
+    // checked, and takes its name only when whole.
+    try {
+        SafeFile::replaceFile(file, [&](QIODevice &device) {
+            QPdfWriter pdf(&device);
+            pdf.setResolution(printer.resolution());
+            pdf.setTitle(printer.docName());
+            pdf.setCreator(printer.creator());
+            if (!report::paintSheets(pdf, report, sheets, afterSheet))
+                throw IoError(PrintFailed);
+        });
+    } catch (const IoError &) {
+        return false;
+    }
+    return true;
 }
 
 report::SheetCallback keepWindowsPainted()

@@ -117,7 +117,7 @@ void TfrmApriArchivio::btnEliminaClick()
 
     // Removes the directory entry itself: a link goes, never what it points to.
     m_chosenPath = ArchivePathOf(entry);
-    if (QFile::remove(m_chosenPath))
+    if (Catalogue::DeleteArchive(m_chosenPath))
         MessageDlg::information(QStringLiteral("Il diario è stato eliminato con successo."), this);
 
     m_closeTo = CloseTo::Hub;

@@ -1,19 +1,14 @@
 #include "storage/Archive.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "platform/Text.h"
-
-#include <QFile>
+#include "storage/Journal.h"
 
 #include <cstring>
 #include <limits>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <utility>
 
 namespace {
 
@@ -27,11 +22,6 @@ constexpr std::array<FieldLayout, 8> Layout = {{
     {5356, 251}, // Note
     {5607, 3},   // Completato
 }};
-
-[[noreturn]] void fail(const QFile &file, const QString &what)
-{
-    throw IoError(QStringLiteral("%1 (%2): %3").arg(what, file.fileName(), file.errorString()));
-}
 
 } // namespace
 
@@ -81,45 +71,86 @@ void SetCompleted(TScheda &record, bool completed)
     std::memcpy(record.bytes.data() + f.offset, flag, 3); // with its zero byte
 }
 
-Archive::Archive(std::unique_ptr<QFile> file) : m_file(std::move(file)) {}
-Archive::Archive(Archive &&) noexcept = default;
-Archive &Archive::operator=(Archive &&) noexcept = default;
-Archive::~Archive() = default;
+Archive::Archive(const QString &path, int handle) : m_path(path), m_handle(handle) {}
+
+Archive::Archive(Archive &&other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)), m_position(other.m_position)
+{
+}
+
+Archive &Archive::operator=(Archive &&other) noexcept
+{
+    if (this != &other) {
+        if (m_handle >= 0)
+            FileOps::current().close(m_handle);
+        m_path = std::move(other.m_path);
+        m_handle = std::exchange(other.m_handle, -1);
+        m_position = other.m_position;
+    }
+    return *this;
+}
+
+Archive::~Archive()
+{
+    if (m_handle >= 0)
+        FileOps::current().close(m_handle);
+}
+
+void Archive::fail(const QString &what) const
+{
+    throw IoError(QStringLiteral("%1 (%2): %3").arg(what, m_path, FileOps::current().errorString()));
+}
 
 Archive Archive::OpenArchive(const QString &path)
 {
     const QString trimmed = Trim(path);
-    auto file = std::make_unique<QFile>(trimmed);
     if (trimmed.isEmpty() || trimmed.size() > MaxArchivePathLength)
         throw IoError(QStringLiteral("Percorso dell'archivio non valido: %1").arg(trimmed));
+    try {
+        RecoverArchive(trimmed);
+    } catch (const IoError &) {
+        // Where the page cannot be put back (a folder that cannot be
+        // written), the archive is read as it is and the journal stays for a
+        // later opening that can: nothing is lost further, and a save over a
+        // page fails while the journal is there.
+    }
     // Read-write opening creates a missing file empty and never truncates an
     // existing one; a file that exists but cannot be written fails here and
     // stays untouched.
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        fail(*file, QStringLiteral("Impossibile aprire l'archivio"));
-    return Archive(std::move(file));
+    const int handle = FileOps::current().open(trimmed, FileOps::Open::ReadWrite);
+    if (handle < 0)
+        throw IoError(
+            QStringLiteral("Impossibile aprire l'archivio (%1): %2").arg(trimmed, FileOps::current().errorString()));
+    return Archive(trimmed, handle);
+}
+
+qint64 Archive::size() const
+{
+    const qint64 bytes = FileOps::current().size(m_handle);
+    if (bytes < 0)
+        fail(QStringLiteral("Impossibile leggere l'archivio"));
+    return bytes;
 }
 
 int Archive::RecordCount() const
 {
-    const qint64 count = m_file->size() / RecordSize;
+    const qint64 count = size() / RecordSize;
     return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }
 
 void Archive::SeekRecord(int index)
 {
     if (index < 0 || index > MaxPages)
-        throw IoError(QStringLiteral("Posizione non valida nell'archivio (%1): %2").arg(m_file->fileName()).arg(index));
-    if (!m_file->seek(qint64(index) * RecordSize))
-        fail(*m_file, QStringLiteral("Impossibile posizionarsi nell'archivio"));
+        throw IoError(QStringLiteral("Posizione non valida nell'archivio (%1): %2").arg(m_path).arg(index));
     m_position = index;
 }
 
 TScheda Archive::ReadRecord()
 {
     TScheda record;
-    if (m_file->read(record.bytes.data(), RecordSize) != RecordSize)
-        fail(*m_file, QStringLiteral("Impossibile leggere la scheda dall'archivio"));
+    if (FileOps::current().readAt(m_handle, qint64(m_position) * RecordSize, record.bytes.data(), RecordSize) !=
+        RecordSize)
+        fail(QStringLiteral("Impossibile leggere la scheda dall'archivio"));
     ++m_position;
     return record;
 }
@@ -127,9 +158,10 @@ TScheda Archive::ReadRecord()
 void Archive::WriteRecord(const TScheda &record)
 {
     if (m_position >= MaxPages)
-        throw IoError(QStringLiteral("L'archivio %1 non può contenere altre schede.").arg(m_file->fileName()));
-    if (m_file->write(record.bytes.data(), RecordSize) != RecordSize)
-        fail(*m_file, QStringLiteral("Impossibile scrivere la scheda nell'archivio"));
+        throw IoError(QStringLiteral("L'archivio %1 non può contenere altre schede.").arg(m_path));
+    if (!FileOps::current().writeAt(m_handle, qint64(m_position) * RecordSize,
+                                    QByteArrayView(record.bytes.data(), RecordSize)))
+        fail(QStringLiteral("Impossibile scrivere la scheda nell'archivio"));
     ++m_position;
 }
 
@@ -140,24 +172,22 @@ bool Archive::AtEnd() const
 
 void Archive::Sync()
 {
-    if (!m_file->flush())
-        fail(*m_file, QStringLiteral("Impossibile scrivere l'archivio"));
-#ifdef Q_OS_WIN
-    const int rc = ::_commit(m_file->handle());
-#else
-    const int rc = ::fsync(m_file->handle());
-#endif
-    if (rc != 0)
-        throw IoError(QStringLiteral("Impossibile completare la scrittura dell'archivio %1.").arg(m_file->fileName()));
+    if (!FileOps::current().syncFile(m_handle))
+        throw IoError(QStringLiteral("Impossibile completare la scrittura dell'archivio %1: %2")
+                          .arg(m_path, FileOps::current().errorString()));
+}
+
+void Archive::DropPagesAfter(int count) noexcept
+{
+    FileOps::current().truncate(m_handle, qint64(count) * RecordSize);
 }
 
 void Archive::CloseArchive()
 {
-    if (!m_file->isOpen())
+    if (m_handle < 0)
         return;
-    m_file->close();
-    if (m_file->error() != QFileDevice::NoError)
-        fail(*m_file, QStringLiteral("Impossibile chiudere l'archivio"));
+    if (!FileOps::current().close(std::exchange(m_handle, -1)))
+        fail(QStringLiteral("Impossibile chiudere l'archivio"));
 }
 
 void ScanArchive(const QString &path, const std::function<bool(int recordNumber, RecordView record)> &visit)
@@ -172,13 +202,7 @@ void ScanArchive(const QString &path, const std::function<bool(int recordNumber,
     while (done < count) {
         const int batch = std::min(RecordsPerRead, count - done);
         const qint64 bytes = qint64(batch) * RecordSize;
-        qint64 got = 0;
-        while (got < bytes) {
-            const qint64 n = archive.m_file->read(buffer.data() + got, bytes - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
+        const qint64 got = FileOps::current().readAt(archive.m_handle, qint64(done) * RecordSize, buffer.data(), bytes);
         // A file that shrank meanwhile still hands over every whole record
         // read before it ended, as a record-by-record reader would.
         const int whole = int(got / RecordSize);
@@ -187,7 +211,7 @@ void ScanArchive(const QString &path, const std::function<bool(int recordNumber,
                 return;
         }
         if (whole < batch)
-            fail(*archive.m_file, QStringLiteral("Impossibile leggere la scheda dall'archivio"));
+            archive.fail(QStringLiteral("Impossibile leggere la scheda dall'archivio"));
         done += batch;
     }
     archive.CloseArchive();

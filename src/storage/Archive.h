@@ -5,9 +5,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
-
-class QFile;
 
 // The longest archive path, in characters: the limit of a classic Windows
 // path, so that archives and their folder can travel between systems.
@@ -85,8 +82,9 @@ class Archive
 {
 public:
     // Opens the file at the trimmed path for reading and writing, shared with
-    // other openers, creating it empty when it does not exist. The position
-    // is index 0.
+    // other openers, creating it empty (and private to its owner) when it does
+    // not exist. A page that a crash left half written is put back first, as
+    // far as the folder lets it (see Journal.h). The position is index 0.
     static Archive OpenArchive(const QString &path);
 
     Archive(Archive &&) noexcept;
@@ -101,13 +99,23 @@ public:
     bool AtEnd() const;
     // Pushes what was written down to the disk.
     void Sync();
+    // Takes away what lies past the first `count` pages. Never throws: it
+    // undoes what a failed save added, as far as the system lets it.
+    void DropPagesAfter(int count) noexcept;
     void CloseArchive();
 
+    // The file's size in bytes, a partial page at its end included.
+    qint64 size() const;
+    // The trimmed path the archive was opened with.
+    const QString &path() const { return m_path; }
+
 private:
-    explicit Archive(std::unique_ptr<QFile> file);
+    Archive(const QString &path, int handle);
+    [[noreturn]] void fail(const QString &what) const;
     friend void ScanArchive(const QString &, const std::function<bool(int, RecordView)> &);
 
-    std::unique_ptr<QFile> m_file;
+    QString m_path;
+    int m_handle = -1;
     int m_position = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "storage/Catalogue.h"
 
-#include "platform/FileSync.h"
+#include "platform/FileOps.h"
 #include "platform/IoError.h"
+#include "platform/SafeFile.h"
 #include "platform/Text.h"
+#include "storage/Journal.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,21 +92,46 @@ void CreateEmptyArchive(const QString &path)
         return IoError(QStringLiteral("Impossibile creare il file di archivio \"%1\".\r\n\r\n%2")
                            .arg(QDir::toNativeSeparators(path), reason));
     };
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw failure(file.errorString());
+    // A journal left by a diary of the same name that is gone would put its
+    // page into the new diary at the first opening.
+    try {
+        DiscardStaleJournal(path);
+    } catch (const IoError &error) {
+        throw failure(error.description());
+    }
+    FileOps::Operations &files = FileOps::current();
+    const FileOps::Handle file = files.open(path, FileOps::Open::CreateNew);
+    if (file < 0)
+        throw failure(files.errorString());
     // The creation is reported as done only once the new name has reached
     // the disk, or a power cut could take the diary away again.
-    QString reason = FileSync::syncFile(file);
-    file.close();
-    if (reason.isEmpty())
-        reason = FileSync::syncFolderOf(path);
-    if (!reason.isEmpty()) {
+    bool durable = files.syncFile(file);
+    QString reason = durable ? QString() : files.errorString();
+    if (!files.close(file) && durable) {
+        durable = false;
+        reason = files.errorString();
+    }
+    if (durable && !files.syncFolderOf(path)) {
+        durable = false;
+        reason = files.errorString();
+    }
+    if (!durable) {
         // The file is new and empty and nobody has used it yet: taking it
         // away loses nothing and keeps the report of the failure true.
-        QFile::remove(path);
+        files.remove(path);
         throw failure(reason);
     }
+}
+
+bool DeleteArchive(const QString &path)
+{
+    if (!QFile::remove(path))
+        return false;
+    // The journal's page belongs to the diary that went; a journal that
+    // stays is dropped before a diary of the same name is made.
+    QFile::remove(JournalPathOf(path));
+    SafeFile::syncFolderOf(path);
+    return true;
 }
 
 bool AsciiFoldedLess(const QString &a, const QString &b)

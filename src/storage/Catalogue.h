@@ -34,6 +34,11 @@ QString NameRefusal(const QString &folder, const QString &diaryName);
 // (then no file is left behind).
 void CreateEmptyArchive(const QString &path);
 
+// Removes an archive's directory entry (a link goes, never what it points
+// to), then its journal, if any, and flushes the folder as well as the
+// system allows. False when the archive stays.
+bool DeleteArchive(const QString &path);
+
 // The order of the list of diaries: character codes compared after folding
 // the letters a-z to capitals, every other character (accented letters
 // included) by its own code.

@@ -41,6 +41,7 @@ private slots:
     void unreadablePasswordFile();
     void revealedStateSurvivesBrowsingAndSave();
     void hiddenTextKeptWhenSaved();
+    void secondSaveKeepsTheNewText();
     void nuovoHidesAgain();
     void previewAllowedOnceShown();
 
@@ -393,6 +394,23 @@ void TestSalva::hiddenTextKeptWhenSaved()
     f->click("cmdAvanti");
     f->click("cmdIndietro");
     QCOMPARE(testo->toPlainText(), QStringLiteral("riga uno\nriga due"));
+}
+
+// The second of two saves in a row writes the reserved text the first one
+// stored, not the one the page had before.
+void TestSalva::secondSaveKeepsTheNewText()
+{
+    WriteStoredPassword(QStringLiteral("segreta"));
+    const QString path = f->open(threePages());
+    f->click("cmdAvanti");
+    reveal();
+    f->find<QPlainTextEdit>("txtTesto")->setPlainText(QStringLiteral("testo nuovo"));
+    f->click("cmdSalva");
+    f->edit("txtNote")->setText(QStringLiteral("nota cambiata"));
+    f->click("cmdSalva");
+    const QByteArray stored = readFile(path).first(RecordSize);
+    QCOMPARE(stored.mid(234, 12), QByteArray("testo nuovo\0", 12));
+    QCOMPARE(stored.mid(5356, 14), QByteArray("nota cambiata\0", 14));
 }
 
 void TestSalva::nuovoHidesAgain()

@@ -1,14 +1,20 @@
 #include "support/FailDevice.h"
 #include "support/Fixtures.h"
 
-#include "support/LockedFolder.h"
 #include "output/ExportGrid.h"
 #include "output/ExportWriter.h"
 #include "platform/IoError.h"
+#include "platform/SafeFile.h"
+#include "platform/SyncLog.h"
+#include "support/LockedFolder.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -80,7 +86,11 @@ class TestExport : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_folder = std::make_unique<ProgramFolderFixture>(); }
+    void init()
+    {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        synclog::events().clear();
+    }
     void cleanup() { m_folder.reset(); }
 
     void columns_data();
@@ -97,7 +107,12 @@ private slots:
     void failingDevice_data();
     void failingDevice();
     void interruptedExportKeepsEarlierFile();
-    void lockedFolderKeepsEarlierFile();
+    void lockedFolderRewritesFileInPlace();
+    void cellsEditedToBlanks();
+    void escapedCellsAcrossTheBuffer();
+    void fullDiskKeepsEarlierFile();
+    void exportReachesTheDisk();
+    void exportThroughLink();
 
 private:
     QString archive(const QByteArray &bytes)
@@ -252,7 +267,8 @@ void TestExport::editedTextOutsideCodePage()
     ExportGridModel grid;
     grid.fill(archive(numberedPage(1)));
     QVERIFY(grid.setData(grid.index(0, ExportGridModel::colTitolo), u"Caffè € 中 \U0001F600 &#65;"_s));
-    QVERIFY(exportOf(grid).contains("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Caff\xE8 \x80 &#20013; &#128512; &amp;#65;</td>"));
+    QVERIFY(exportOf(grid).contains(
+        "<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Caff\xE8 \x80 &#20013; &#128512; &amp;#65;</td>"));
 }
 
 void TestExport::reservedTextNeverInGridOrFile()
@@ -323,23 +339,130 @@ void TestExport::interruptedExportKeepsEarlierFile()
             throw;
         }
     };
-    QVERIFY_THROWS_EXCEPTION(IoError, ReplaceFile(xls, interrupted));
+    QVERIFY_THROWS_EXCEPTION(IoError, SafeFile::replaceFile(xls, interrupted));
     QCOMPARE(readFile(xls), earlier);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-void TestExport::lockedFolderKeepsEarlierFile()
+// A folder the user cannot write holds no temporary file: a Diario.xls the
+// user can write is then emptied and written anew where it lies. One the
+// user cannot write stays as it was.
+void TestExport::lockedFolderRewritesFileInPlace()
 {
     const QString xls = ExportFilePath();
-    const QByteArray earlier = "esportazione precedente";
+    const QByteArray earlier(3000, 'v');
     writeFile(xls, earlier);
     ExportGridModel grid;
     grid.fill(archive(threePages()));
     LockedFolder lock(m_folder->path());
     if (!lock.available())
         QSKIP("This file system cannot lock a folder.");
+    ExportToFile(xls, grid);
+    QCOMPARE(readFile(xls), exportOf(grid));
+    if (::geteuid() == 0)
+        return; // root writes any file
+    QVERIFY(QFile::setPermissions(xls, QFileDevice::ReadOwner));
     QVERIFY_THROWS_EXCEPTION(IoError, ExportToFile(xls, grid));
+    QCOMPARE(readFile(xls), exportOf(grid));
+}
+
+// A cell edited to nothing or to blanks is exported empty.
+void TestExport::cellsEditedToBlanks()
+{
+    ExportGridModel grid;
+    grid.fill(archive(threePages()));
+    const QByteArray before = exportOf(grid);
+    QVERIFY(grid.setData(grid.index(0, ExportGridModel::colAutore), QString()));
+    QVERIFY(grid.setData(grid.index(0, ExportGridModel::colNote), u"   "_s));
+    QByteArray expected = before;
+    expected.replace(">Mario Rossi</td>", "></td>");
+    expected.replace(">x&lt;y &amp; z&gt;w \"citato\"</td>", "></td>");
+    QVERIFY(expected != before);
+    QCOMPARE(exportOf(grid), expected);
+}
+
+// Cells whose escaping makes them five times longer, many enough to cross
+// the writer's buffer again and again.
+void TestExport::escapedCellsAcrossTheBuffer()
+{
+    QByteArray pages;
+    QByteArray expected = Head;
+    for (int n = 0; n < 200; ++n) {
+        pages += page({"", QByteArray(120, '&'), "", "", "", "", QByteArray(250 - n % 7, '&'), "No"});
+        expected +=
+            row({"", QByteArray("&amp;").repeated(120), "", "", "", QByteArray("&amp;").repeated(250 - n % 7), "No"});
+    }
+    expected += Tail;
+    ExportGridModel grid;
+    grid.fill(archive(pages));
+    QVERIFY(expected.size() > 4 * 65536);
+    QCOMPARE(exportOf(grid), expected);
+}
+
+// A write that fails only when the data goes down to the file (a file size
+// limit stands in for a full disk) is a failed export, and the earlier file
+// stays whole.
+void TestExport::fullDiskKeepsEarlierFile()
+{
+    const QString xls = ExportFilePath();
+    const QByteArray earlier(2000, 'v');
+    writeFile(xls, earlier);
+    QByteArray pages;
+    for (int n = 1; n <= 50; ++n)
+        pages += numberedPage(n);
+    ExportGridModel grid;
+    grid.fill(archive(pages));
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        ExportToFile(xls, grid);
+    } catch (const IoError &) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(threw);
     QCOMPARE(readFile(xls), earlier);
+}
+
+// The exported file and then its name reach the disk before the export is
+// reported done.
+void TestExport::exportReachesTheDisk()
+{
+    writeFile(ExportFilePath(), "precedente");
+    ExportGridModel grid;
+    grid.fill(archive(threePages()));
+    ExportToFile(ExportFilePath(), grid);
+    const QStringList events = synclog::events();
+    const QString folder = QFileInfo(m_folder->path()).canonicalFilePath();
+    const qsizetype renamed = events.indexOf(u"rename Diario.xls"_s);
+    QVERIFY2(renamed > 0 && events.first().startsWith(u"sync "_s + folder + u'/'), qPrintable(events.join(u'\n')));
+    QVERIFY2(events.sliced(renamed).contains(u"sync "_s + folder), qPrintable(events.join(u'\n')));
+}
+
+// Through a link, the target is replaced in its own folder, and that folder
+// is the one synced.
+void TestExport::exportThroughLink()
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"Vero.xls"_s);
+    writeFile(target, "precedente");
+    QVERIFY(QFile::link(target, ExportFilePath()));
+    ExportGridModel grid;
+    grid.fill(archive(threePages()));
+    ExportToFile(ExportFilePath(), grid);
+    QVERIFY(QFileInfo(ExportFilePath()).isSymLink());
+    QCOMPARE(readFile(target), exportOf(grid));
+    const QStringList events = synclog::events();
+    const qsizetype renamed = events.indexOf(u"rename Vero.xls"_s);
+    QVERIFY2(renamed >= 0, qPrintable(events.join(u'\n')));
+    QVERIFY2(events.sliced(renamed).contains(u"sync "_s + QFileInfo(elsewhere.path()).canonicalFilePath()),
+             qPrintable(events.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -24,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -101,6 +105,7 @@ private slots:
     void cancelledPrintPrintsNothingAndCloses();
     void printDialogComesFirst();
     void printFailureIsReported();
+    void fullDiskKeepsEarlierPdf();
     void summaryPrint();
     void summarySheetsAsChosen_data();
     void summarySheetsAsChosen();
@@ -379,6 +384,29 @@ void TestPrintDialogs::printFailureIsReported()
     QCOMPARE(messages(), QList<Message>({{MessageDlg::Kind::Error, u"Impossibile stampare: la stampante o il file "
                                                                    u"scelto non è disponibile."_s}}));
     QVERIFY(!dialog.isVisible());
+}
+
+// A PDF that cannot be written whole (a file size limit stands in for a
+// full disk) is a print that failed, and the earlier file of that name
+// stays as it was.
+void TestPrintDialogs::fullDiskKeepsEarlierPdf()
+{
+    const QByteArray earlier = "%PDF-1.4 una stampa precedente";
+    writeFile(m_pdf.file, earlier);
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    PrintSummary(nullptr, TitoloRiepilogoSegnalati, manyLines(150));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    QCOMPARE(m_pdf.asked, 1);
+    QCOMPARE(messages(), QList<Message>({{MessageDlg::Kind::Error, u"Impossibile stampare: la stampante o il file "
+                                                                   u"scelto non è disponibile."_s}}));
+    QCOMPARE(readFile(m_pdf.file), earlier);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"stampa.pdf"_s});
 }
 
 void TestPrintDialogs::summaryPrint()

@@ -194,6 +194,9 @@ void TestIniFile::valueIsOneLineAndComesBackWhole_data()
     QTest::newRow("accented") << u"Nicolò, città"_s << u"Nicolò, città"_s;
     QTest::newRow("double quotes of its own") << u"\"Nino\""_s << u"\"Nino\""_s;
     QTest::newRow("blanks at the ends") << u" Nino\t"_s << u" Nino\t"_s;
+    QTest::newRow("leading blank only") << u" Nino"_s << u" Nino"_s;
+    QTest::newRow("leading tab only") << u"\tNino"_s << u"\tNino"_s;
+    QTest::newRow("trailing blank only") << u"Nino "_s << u"Nino "_s;
     QTest::newRow("= and ; inside") << u"a=b ;c"_s << u"a=b ;c"_s;
 }
 
@@ -271,6 +274,12 @@ void TestIniFile::sizeLimit()
     writeFile(path, content);
     IniFile ini = IniFile::load(path);
     QCOMPARE(ini.value(u"S"_s, u"K"_s), u"v"_s);
+    // A file of exactly the limit is saved and read back.
+    ini.setValue(u"S"_s, u"K"_s, u"w"_s);
+    ini.save(path);
+    content[7] = 'w';
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(IniFile::load(path).value(u"S"_s, u"K"_s), u"w"_s);
     // A change that would take the file past the limit is refused: it could
     // not be read back.
     ini.setValue(u"S"_s, u"K"_s, u"vv"_s);

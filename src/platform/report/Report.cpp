@@ -506,8 +506,10 @@ bool paintSheets(QPagedPaintDevice &device, const PreparedReport &report, const 
     painter.translate(-paintRect.topLeft());
     int done = 0;
     for (const int number : sequence) {
-        if (done > 0)
-            device.newPage();
+        if (done > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
         paintPage(painter, report.pages.at(number - 1));
         ++done;
         if (afterSheet)

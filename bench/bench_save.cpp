@@ -1,0 +1,79 @@
+// The time of one save of a page, over an existing page and after the last
+// one, each pushed to the disk. The diary lies in a folder on the disk that
+// holds the build (not in a memory file system), since a sync is the cost
+// being measured. --folder=PATH chooses another folder.
+
+#include "storage/Page.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+QString folder = QDir::currentPath();
+constexpr int Pages = 100;
+
+QString makeDiary(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("bench.dia"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(path));
+    TScheda record;
+    SetFieldText(record, Field::Autore, QStringLiteral("Autore"));
+    for (int i = 0; i < Pages; ++i)
+        file.write(record.bytes.data(), RecordSize);
+    return path;
+}
+
+TScheda pageWith(int i)
+{
+    TScheda record;
+    SetFieldText(record, Field::Titolo, QStringLiteral("Titolo %1").arg(i));
+    SetFieldText(record, Field::Testo, QString(4000, u'x'));
+    SetCompleted(record, i % 2 == 0);
+    return record;
+}
+
+void SaveInPlace(benchmark::State &state)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/ombrivo-bench-XXXXXX"));
+    const QString path = makeDiary(dir);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SavePage(path, pageWith(i), 1 + i % Pages));
+        ++i;
+    }
+}
+BENCHMARK(SaveInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+void SaveAppended(benchmark::State &state)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/ombrivo-bench-XXXXXX"));
+    const QString path = makeDiary(dir);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SavePage(path, pageWith(i), 0));
+        ++i;
+    }
+}
+BENCHMARK(SaveAppended)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--folder=", 9) == 0)
+            folder = QString::fromLocal8Bit(argv[i] + 9);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

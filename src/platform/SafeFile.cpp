@@ -1,0 +1,195 @@
+#include "platform/SafeFile.h"
+
+#include "platform/IoError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace SafeFile {
+
+namespace {
+
+#ifndef Q_OS_WIN
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+int syncDescriptor(int fd)
+{
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+#endif
+
+} // namespace
+
+#ifdef Q_OS_WIN
+ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray &data)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ReadResult::Missing;
+    if (!info.isFile() || info.size() > maxSize)
+        return ReadResult::Unreadable;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::Unreadable;
+    data = file.read(maxSize + 1);
+    if (data.size() > maxSize || file.error() != QFileDevice::NoError)
+        return ReadResult::Unreadable;
+    return ReadResult::Read;
+}
+#else
+// The type is looked at before opening, so that no device is ever opened,
+// and again on what was opened, in case the file was swapped meanwhile; the
+// open itself never waits for a writer.
+ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray &data)
+{
+    const auto isSmallRegularFile = [maxSize](const struct stat &status) {
+        return S_ISREG(status.st_mode) && status.st_size <= maxSize;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status
+    {
+    };
+    if (::stat(name.constData(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    if (!isSmallRegularFile(status))
+        return ReadResult::Unreadable;
+    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    if (::fstat(fd.get(), &status) != 0 || !isSmallRegularFile(status))
+        return ReadResult::Unreadable;
+    // One byte more than allowed tells a file that grew past the limit.
+    QByteArray buffer(maxSize + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < buffer.size()) {
+        const ssize_t got = ::read(fd.get(), buffer.data() + size, size_t(buffer.size() - size));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return ReadResult::Unreadable;
+        }
+        size += got;
+    }
+    if (size > maxSize)
+        return ReadResult::Unreadable;
+    buffer.truncate(size);
+    data = buffer;
+    return ReadResult::Read;
+}
+#endif
+
+namespace {
+
+// Empties the file and writes it anew where it lies: the way left when its
+// folder takes no temporary file. A failure half way leaves it cut short.
+void rewriteInPlace(const QString &path, const std::function<void(QIODevice &)> &write)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, file.errorString()));
+    write(file);
+    const QString reason = syncFile(file);
+    if (!reason.isEmpty())
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+void replaceFile(const QString &path, const std::function<void(QIODevice &)> &write, InPlace inPlace)
+{
+    const QFileInfo target(path);
+    const bool existed = target.exists();
+    QSaveFile file(path);
+    // Qt's own fallback covers only a refusal for lack of rights, not a
+    // folder that refuses every change (an immutable one).
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (inPlace == InPlace::Allowed && existed && target.isFile() && target.isWritable())
+            return rewriteInPlace(path, write);
+        throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, file.errorString()));
+    }
+    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw IoError(QStringLiteral("Impossibile riservare il file %1: %2").arg(path, file.errorString()));
+    write(file); // an exception discards the temporary file
+    // commit() does not always see a buffered write that fails late (a full
+    // disk), so the buffer is pushed out and synced here, where a failure
+    // still leaves the old file in place.
+    const QString reason = syncFile(file);
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason));
+    }
+    if (!file.commit())
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
+    syncFolderOf(path);
+}
+
+QString syncFile(QFileDevice &file)
+{
+    if (!file.flush())
+        return file.errorString();
+#ifdef Q_OS_WIN
+    if (::_commit(file.handle()) != 0)
+        return qt_error_string(errno);
+#else
+    if (syncDescriptor(file.handle()) != 0)
+        return qt_error_string(errno);
+#endif
+    return {};
+}
+
+QString syncFolderOf(const QString &path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return {};
+#else
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    const QString folder = canonical.isEmpty() ? info.absolutePath() : QFileInfo(canonical).absolutePath();
+    const FileDescriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return qt_error_string(errno);
+    // EINVAL: a file system that keeps nothing to flush for a folder.
+    if (syncDescriptor(fd.get()) != 0 && errno != EINVAL)
+        return qt_error_string(errno);
+    return {};
+#endif
+}
+
+} // namespace SafeFile

@@ -1,0 +1,61 @@
+#pragma once
+
+// The one home of careful file work: reading a small file that anyone may
+// have dropped in the program folder, replacing a file whole without ever
+// leaving it half written, and pushing a change down to the disk before it
+// is reported as done.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QFileDevice;
+class QIODevice;
+
+namespace SafeFile {
+
+enum class ReadResult { Read, Missing, Unreadable };
+
+// Reads a regular file of at most `maxSize` bytes into `data`. Something
+// else in its place (a fifo, a device, a link to /dev/zero, a huge file) is
+// Unreadable: it neither blocks the program nor fills its memory. Never
+// throws but for memory.
+ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray &data);
+
+// Whether replaceFile may fall back to emptying the file and writing it anew
+// where it lies, when its folder cannot hold a temporary file (a folder the
+// user cannot write, holding a file the user can). A failure then leaves the
+// file cut short: only for files that are copies of data kept elsewhere.
+enum class InPlace { Refused, Allowed };
+
+// Replaces the file at `path` with what `write` puts into the device it is
+// handed. The new content is written beside the old file, flushed, synced
+// and renamed over it only when complete, so a failure at any step (a full
+// disk included, `write` throwing included) throws IoError and leaves the
+// old file as it was. A file that did not exist is created readable and
+// writable by its owner alone; an existing one keeps its rights. A link is
+// followed: its target is replaced and the target's folder is synced.
+//
+// Once the rename is done every reader sees the new file. Should the folder
+// then fail to reach the disk, a power cut could still bring the old file
+// back, but reporting a failure now would be worse: the user would take the
+// old content (an old password, an old export) to be the one in force, when
+// it is not. So the folder is flushed as well as the system allows and the
+// replacement stands.
+void replaceFile(const QString &path, const std::function<void(QIODevice &)> &write,
+                 InPlace inPlace = InPlace::Refused);
+
+// Flushes an open file down to the disk. Empty on success, the system's
+// reason otherwise.
+QString syncFile(QFileDevice &file);
+
+// Flushes the folder that holds the file, so that the file's name survives a
+// power cut. For a link, that is the folder of its target, where a rename
+// through the link happened. Empty on success, the system's reason
+// otherwise; a file system that keeps nothing to flush for a folder counts
+// as success, and so does Windows, which keeps no folder data a program
+// could flush.
+QString syncFolderOf(const QString &path);
+
+} // namespace SafeFile

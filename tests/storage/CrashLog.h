@@ -1,0 +1,265 @@
+#pragma once
+
+// Records the file operations of the program with their bytes, passing them
+// on to the system's, and rebuilds from any prefix of them every state a
+// power cut could leave on the disk: whatever was synced stays; each write
+// not yet synced is missing, whole, or torn at a 512-byte boundary (its
+// first part written, or, for a write over existing bytes, its last); each
+// change of a name not yet synced with its folder happened or not. A file
+// grows only as far as its data reached the disk, as on the file systems
+// that order data before sizes (ext4's default).
+
+#include "platform/FileOps.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+namespace crashlog {
+
+struct Op
+{
+    enum Kind { Create, Write, SyncFile, SyncFolder, Remove, Message } kind;
+    QString name; // the file's name in the folder
+    qint64 offset = 0;
+    QByteArray bytes;
+    qint64 sizeBefore = 0; // of the file written to
+};
+
+class Recorder final : public FileOps::Operations
+{
+public:
+    explicit Recorder(const QString &folder) : m_folder(QDir(folder).canonicalPath()) {}
+    ~Recorder() override { FileOps::setForTesting(nullptr); }
+    void install() { FileOps::setForTesting(this); }
+
+    QList<Op> log;
+    // Marks the instant a save was reported done.
+    void message() { log.append(Op{Op::Message, {}}); }
+
+    // Makes one kind of operation fail, for a file of that name (any name
+    // when empty).
+    Op::Kind failing = Op::Message;
+    QString failingName;
+    bool failClose = false;
+
+    FileOps::Handle open(const QString &path, FileOps::Open how) override
+    {
+        const bool existed = QFileInfo::exists(path);
+        const FileOps::Handle handle = real().open(path, how);
+        if (handle >= 0) {
+            m_names.insert(handle, nameOf(path));
+            if (!existed)
+                log.append(Op{Op::Create, nameOf(path)});
+        }
+        return handle;
+    }
+    qint64 size(FileOps::Handle file) override { return real().size(file); }
+    qint64 readAt(FileOps::Handle file, qint64 offset, char *data, qint64 size) override
+    {
+        return real().readAt(file, offset, data, size);
+    }
+    bool writeAt(FileOps::Handle file, qint64 offset, QByteArrayView bytes) override
+    {
+        if (fails(Op::Write, m_names.value(file)))
+            return false;
+        log.append(Op{Op::Write, m_names.value(file), offset, bytes.toByteArray(), real().size(file)});
+        return real().writeAt(file, offset, bytes);
+    }
+    // Only a failed save cuts a file: not one of the operations replayed.
+    bool truncate(FileOps::Handle file, qint64 size) override { return real().truncate(file, size); }
+    bool syncFile(FileOps::Handle file) override
+    {
+        if (fails(Op::SyncFile, m_names.value(file)))
+            return false;
+        log.append(Op{Op::SyncFile, m_names.value(file)});
+        return real().syncFile(file);
+    }
+    bool close(FileOps::Handle file) override
+    {
+        const bool closed = real().close(file);
+        m_names.remove(file);
+        if (failClose) {
+            m_error = QStringLiteral("chiusura non riuscita");
+            return false;
+        }
+        return closed;
+    }
+    bool syncFolderOf(const QString &path) override
+    {
+        if (fails(Op::SyncFolder, nameOf(path)))
+            return false;
+        log.append(Op{Op::SyncFolder, {}});
+        return real().syncFolderOf(path);
+    }
+    bool remove(const QString &path) override
+    {
+        if (fails(Op::Remove, nameOf(path)))
+            return false;
+        const bool removed = real().remove(path);
+        if (removed)
+            log.append(Op{Op::Remove, nameOf(path)});
+        return removed;
+    }
+    QString errorString() const override { return m_error.isEmpty() ? real().errorString() : m_error; }
+
+private:
+    static FileOps::Operations &real() { return FileOps::system(); }
+    QString nameOf(const QString &path) const { return QFileInfo(path).fileName(); }
+    bool fails(Op::Kind kind, const QString &name)
+    {
+        if (failing != kind || (!failingName.isEmpty() && failingName != name))
+            return false;
+        m_error = QStringLiteral("operazione non riuscita");
+        return true;
+    }
+
+    QString m_folder;
+    QHash<FileOps::Handle, QString> m_names;
+    QString m_error;
+};
+
+// The files of a folder: name → bytes.
+using Files = QMap<QString, QByteArray>;
+
+inline Files readFolder(const QString &folder)
+{
+    Files files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+inline void writeFolder(const QString &folder, const Files &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(QDir(folder).filePath(it.key()));
+        if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+}
+
+inline void patch(QByteArray &data, qint64 offset, QByteArrayView bytes)
+{
+    if (data.size() < offset + bytes.size())
+        data.resize(offset + bytes.size(), '\0');
+    std::copy(bytes.begin(), bytes.end(), data.begin() + offset);
+}
+
+// The ways one unsynced write can have reached the disk: not at all, whole,
+// or split at each 512-byte boundary it crosses, its first part alone or,
+// over existing bytes, its last part alone.
+inline QList<QList<std::pair<qint64, QByteArray>>> outcomesOf(const Op &write)
+{
+    QList<QList<std::pair<qint64, QByteArray>>> outcomes = {{}, {{write.offset, write.bytes}}};
+    const qint64 end = write.offset + write.bytes.size();
+    for (qint64 cut = (write.offset / 512 + 1) * 512; cut < end; cut += 512) {
+        const qsizetype split = qsizetype(cut - write.offset);
+        outcomes.append({{write.offset, write.bytes.first(split)}});
+        if (end <= write.sizeBefore)
+            outcomes.append({{cut, write.bytes.sliced(split)}});
+    }
+    return outcomes;
+}
+
+// Calls `check` with every folder state a crash after the first `prefix`
+// operations of `log` can leave, starting from `original`.
+inline void forEachCrashState(const Files &original, const QList<Op> &log, qsizetype prefix,
+                              const std::function<void(const Files &)> &check)
+{
+    struct State
+    {
+        bool durableName = false; // the name, as of the last folder sync
+        bool liveName = false;
+        QByteArray durableData;
+        QList<Op> pendingWrites;
+    };
+    QMap<QString, State> files;
+    for (auto it = original.cbegin(); it != original.cend(); ++it)
+        files[it.key()] = {true, true, it.value(), {}};
+    QList<std::pair<QString, bool>> pendingNames; // name, whether created
+    for (qsizetype i = 0; i < prefix; ++i) {
+        const Op &op = log[i];
+        State &file = files[op.name];
+        switch (op.kind) {
+        case Op::Create:
+            file.liveName = true;
+            file.durableData.clear(); // a new file holds nothing until synced
+            file.pendingWrites.clear();
+            pendingNames.append({op.name, true});
+            break;
+        case Op::Remove:
+            file.liveName = false;
+            pendingNames.append({op.name, false});
+            break;
+        case Op::Write:
+            file.pendingWrites.append(op);
+            break;
+        case Op::SyncFile:
+            for (const Op &write : std::as_const(file.pendingWrites))
+                patch(file.durableData, write.offset, write.bytes);
+            file.pendingWrites.clear();
+            break;
+        case Op::SyncFolder:
+            for (State &each : files)
+                each.durableName = each.liveName;
+            pendingNames.clear();
+            break;
+        case Op::Message:
+            break;
+        }
+    }
+    files.remove(QString()); // the entry the folder syncs and messages touched
+
+    // Every choice: how many of the pending name changes happened (in their
+    // order), then one outcome for each pending write.
+    QList<QString> writeOwners;
+    QList<QList<QList<std::pair<qint64, QByteArray>>>> outcomes;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        for (const Op &write : it->pendingWrites) {
+            writeOwners.append(it.key());
+            outcomes.append(outcomesOf(write));
+        }
+    }
+
+    for (qsizetype names = 0; names <= pendingNames.size(); ++names) {
+        QList<qsizetype> pick(outcomes.size(), 0);
+        while (true) {
+            Files state;
+            QMap<QString, bool> exists;
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                exists[it.key()] = it->durableName;
+            for (qsizetype n = 0; n < names; ++n)
+                exists[pendingNames[n].first] = pendingNames[n].second;
+            for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                if (exists[it.key()])
+                    state.insert(it.key(), it->durableData);
+            }
+            for (qsizetype w = 0; w < outcomes.size(); ++w) {
+                if (!state.contains(writeOwners[w]))
+                    continue;
+                for (const auto &[offset, bytes] : outcomes[w][pick[w]])
+                    patch(state[writeOwners[w]], offset, bytes);
+            }
+            check(state);
+            qsizetype w = 0;
+            while (w < pick.size() && ++pick[w] == outcomes[w].size())
+                pick[w++] = 0;
+            if (w == pick.size())
+                break;
+        }
+    }
+}
+
+} // namespace crashlog
