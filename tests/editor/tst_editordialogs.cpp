@@ -332,6 +332,8 @@ void TestEditorDialogs::enterPressesOnlyTheFocusedButton_data()
     QTest::newRow("preview") << QByteArray("cmdAnteprima") << QList<QByteArray>{pageTwo()};
     QTest::newRow("print") << QByteArray("cmdStampa") << QList<QByteArray>{pageTwo()};
     QTest::newRow("help") << QByteArray("cmdGuida") << QList<QByteArray>{pageTwo()};
+    QTest::newRow("information, from the hub") << QByteArray("hub:imgInfo") << QList<QByteArray>{};
+    QTest::newRow("credits, from the hub") << QByteArray("hub:imgCopyright") << QList<QByteArray>{};
 }
 
 // Enter on a list, a grid or an edit presses no button of the window; on a
@@ -418,7 +420,13 @@ void TestEditorDialogs::enterPressesOnlyTheFocusedButton()
         }
         window.close();
     });
-    f->click(command.constData());
+    if (command.startsWith("hub:")) {
+        Screens::Show(Screens::Avvio());
+        QVERIFY(QTest::qWaitForWindowExposed(Screens::Avvio()));
+        click(Screens::Avvio(), command.mid(4).constData());
+    } else {
+        f->click(command.constData());
+    }
     QVERIFY(windows >= 1);
     QVERIFY2(pressedByOthers.isEmpty(), qPrintable(pressedByOthers.join(u"; "_s)));
     if (!focusedPressed.isEmpty())

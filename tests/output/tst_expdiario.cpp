@@ -2,6 +2,7 @@
 #include "support/LockedFolder.h"
 
 #include "output/ExpDiario.h"
+#include "platform/FileOps.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -11,53 +12,49 @@
 #include <QSignalSpy>
 #include <QTableView>
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <dlfcn.h>
-#include <unistd.h>
-
 using namespace fixtures;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A disk that fails in the middle of a file: while armed, reads of the file
-// at `failingPath` hand over `failAfter` bytes and then fail with EIO.
-std::atomic<bool> failingArmed{false};
-QByteArray failingPath;
-qint64 failAfter = 0;
-qint64 failingServed = 0;
-
-bool isFailingFile(int fd)
+// A disk that fails partway through every file: a read reaching past
+// `failAt` bytes hands over what lies before that point, and any read from
+// there on fails.
+class DiskFailingAt : public FileOps::Operations
 {
-    char link[4096];
-    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t n = ::readlink(proc.constData(), link, sizeof link);
-    return n > 0 && QByteArray(link, int(n)) == failingPath;
-}
+public:
+    explicit DiskFailingAt(qint64 failAt) : m_failAt(failAt) {}
+    bool reached = false;
 
-} // namespace
-
-// Every read of the program passes here; only the armed file is touched.
-extern "C" ssize_t read(int fd, void *buffer, size_t count)
-{
-    using Read = ssize_t (*)(int, void *, size_t);
-    static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
-    if (!failingArmed.load() || !isFailingFile(fd))
-        return real(fd, buffer, count);
-    const qint64 room = failAfter - failingServed;
-    if (room <= 0) {
-        errno = EIO;
-        return -1;
+    FileOps::Handle open(const QString &path, FileOps::Open how) override { return system().open(path, how); }
+    qint64 size(FileOps::Handle file) override { return system().size(file); }
+    qint64 readAt(FileOps::Handle file, qint64 offset, char *data, qint64 size) override
+    {
+        if (offset + size <= m_failAt)
+            return system().readAt(file, offset, data, size);
+        reached = true;
+        if (offset >= m_failAt) {
+            m_error = QStringLiteral("Errore di input/output");
+            return -1;
+        }
+        return system().readAt(file, offset, data, m_failAt - offset);
     }
-    const ssize_t n = real(fd, buffer, size_t(std::min<qint64>(qint64(count), room)));
-    if (n > 0)
-        failingServed += n;
-    return n;
-}
+    bool writeAt(FileOps::Handle file, qint64 offset, QByteArrayView bytes) override
+    {
+        return system().writeAt(file, offset, bytes);
+    }
+    bool truncate(FileOps::Handle file, qint64 size) override { return system().truncate(file, size); }
+    bool syncFile(FileOps::Handle file) override { return system().syncFile(file); }
+    bool close(FileOps::Handle file) override { return system().close(file); }
+    bool syncFolderOf(const QString &path) override { return system().syncFolderOf(path); }
+    bool remove(const QString &path) override { return system().remove(path); }
+    QString errorString() const override { return m_error.isEmpty() ? FileOps::system().errorString() : m_error; }
 
-namespace {
+private:
+    static FileOps::Operations &system() { return FileOps::system(); }
+    qint64 m_failAt;
+    QString m_error;
+};
 
 const QString FirstQuestion = u"L'esportazione dei dati in Excel può richiedere diversi minuti a seconda del numero di "
                               u"schede presenti in archivio.\r\n\r\nSi vuole esportare i dati adesso?"_s;
@@ -192,9 +189,7 @@ void TestExpDiario::gridKeepsRowsReadBeforeAReadFailure()
     for (int n = 1; n <= 600; ++n)
         pages += numberedPage(n);
     writeFile(m_archive, pages);
-    failingPath = QFileInfo(m_archive).canonicalFilePath().toLocal8Bit();
-    failAfter = qint64(PageSize) * 300 + 100;
-    failingServed = 0;
+    DiskFailingAt disk(qint64(PageSize) * 300 + 100);
     TfrmExpDiario window(m_archive);
     QStringList authors;
     int rows = -1;
@@ -204,10 +199,10 @@ void TestExpDiario::gridKeepsRowsReadBeforeAReadFailure()
         for (int r = 0; r < rows; ++r)
             authors << model->index(r, 1).data().toString();
     });
-    failingArmed = true;
+    FileOps::setForTesting(&disk);
     ModalDialog::open(window);
-    failingArmed = false;
-    QVERIFY(failingServed >= failAfter); // the failure was reached
+    FileOps::setForTesting(nullptr);
+    QVERIFY(disk.reached);
     QCOMPARE(rows, 300);
     QCOMPARE(authors.first(), u"Autore 1"_s);
     QCOMPARE(authors.last(), u"Autore 300"_s);
