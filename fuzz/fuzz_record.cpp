@@ -58,9 +58,10 @@ void checkFields(const TScheda &record)
     FUZZ_CHECK((state == CompletedState::No) == (flag == QStringView(CompletedNo)));
 }
 
-void checkRoundTrip(const Page &page, bool completed)
+void checkRoundTrip(Page page, bool completed)
 {
-    const TScheda back = page.ToRecord(completed);
+    page.setCompleted(completed);
+    const TScheda back = page.ToRecord();
     for (const Field field : TextFields) {
         const FieldLayout layout = FieldLayoutOf(field);
         FUZZ_CHECK(FieldLimit(field) == layout.width - 1);

@@ -33,18 +33,6 @@ const QString FieldStyle = QStringLiteral("QLineEdit { background-color: %1; bor
                                           "QLineEdit:focus { background-color: %3; }")
                                .arg(Colours::RestFill.name(), Colours::FieldFrame.name(), Colours::FocusFill.name());
 
-// The archive keeps line breaks as CR LF; the edit works with '\n'.
-QString withStoredBreaks(const QString &editText)
-{
-    QString text = editText;
-    return text.replace(u'\n', QStringLiteral("\r\n"));
-}
-
-qsizetype storedReservedSize(const QString &editText)
-{
-    return StoredSize(withStoredBreaks(editText));
-}
-
 } // namespace
 
 TfrmDiario::TfrmDiario(QWidget *parent)
@@ -66,7 +54,7 @@ TfrmDiario::TfrmDiario(QWidget *parent)
         edit->setMaxLength(FieldLimit(field));
         edit->setStyleSheet(FieldStyle);
     }
-    ui->txtTesto->setLimit(FieldLimit(Field::Testo), storedReservedSize);
+    ui->txtTesto->setLimit(FieldLimit(Field::Testo), StoredReservedSize);
 
     new EnterRing({ui->txtAutore, ui->txtTitolo, ui->txtData, ui->txtLuogo, ui->txtDestinatario, ui->txtNote}, this);
     new EnableWhenFilled(ui->cmdOK, {ui->txtPassword}, this);
@@ -239,6 +227,7 @@ Page TfrmDiario::ShownPage() const
     page.Testo = reservedText();
     page.Destinatario = ui->txtDestinatario->text();
     page.Note = ui->txtNote->text();
+    page.setCompleted(ui->chkCompletato->isChecked());
     return page;
 }
 
@@ -251,7 +240,7 @@ QString TfrmDiario::reservedText() const
 {
     if (!reservedTextEdited())
         return CodePage::fromCp1252(m_storedReservedText);
-    return withStoredBreaks(ui->txtTesto->exactText());
+    return ReservedTextToStore(ui->txtTesto->exactText());
 }
 
 // Any line break (CR LF, or a bare CR or LF written by another program)
@@ -259,26 +248,14 @@ QString TfrmDiario::reservedText() const
 void TfrmDiario::setReservedText(QByteArrayView storedBytes)
 {
     m_storedReservedText = storedBytes.toByteArray();
-    QString text = CodePage::fromCp1252(storedBytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    ui->txtTesto->setPlainText(text);
+    ui->txtTesto->setPlainText(ReservedTextForEditing(storedBytes));
     m_shownReservedText = ui->txtTesto->exactText();
 }
 
 void TfrmDiario::browse(BrowseCommand command)
 {
     try {
-        // One opening reads the count and the page; the file is closed
-        // before anything is shown or said.
-        Archive archive = Archive::OpenArchive(m_archivePath);
-        const BrowseStep step = Browse(command, ui->lblPosizione->text(), archive.RecordCount());
-        TScheda record;
-        if (step.page != 0) {
-            archive.SeekRecord(step.page - 1);
-            record = archive.ReadRecord();
-        }
-        archive.CloseArchive();
+        const auto [step, record] = BrowseArchive(m_archivePath, command, ui->lblPosizione->text());
         if (step.clearPosition)
             ui->lblPosizione->clear();
         if (step.emptyArchive)
@@ -309,10 +286,10 @@ void TfrmDiario::cmdSalvaClick()
     }
 
     try {
-        TScheda record = ShownPage().ToRecord(ui->chkCompletato->isChecked());
+        TScheda record = ShownPage().ToRecord();
         if (!reservedTextEdited()) {
             SetFieldBytes(record, Field::Testo, m_storedReservedText);
-        } else if (storedReservedSize(ui->txtTesto->exactText()) > FieldLimit(Field::Testo)) {
+        } else if (StoredReservedSize(ui->txtTesto->exactText()) > FieldLimit(Field::Testo)) {
             // Only a stored text that was already too long once its breaks
             // became CR LF gets here: nothing is cut without a word.
             MessageDlg::warning(QStringLiteral("Attenzione: il testo riservato supera i %1 caratteri ammessi "
@@ -322,14 +299,9 @@ void TfrmDiario::cmdSalvaClick()
                                 this);
             return;
         }
-        const QString position = Trim(ui->lblPosizione->text());
-        int number = 0; // a new page goes after the last one
-        if (!position.isEmpty()) {
-            bool ok = false;
-            number = position.toInt(&ok);
-            if (!ok || number < 1)
-                throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(position));
-        }
+        const int number = PageNumberOf(ui->lblPosizione->text()); // 0: a new page goes after the last one
+        if (number < 0)
+            throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(ui->lblPosizione->text()));
         const int saved = SavePage(m_archivePath, record, number);
         ui->lblPosizione->setText(QString::number(saved));
         // What is on screen is now what is stored.

@@ -15,12 +15,17 @@ Page Page::FromRecord(RecordView record)
     return page;
 }
 
-TScheda Page::ToRecord(bool completed) const
+void Page::setCompleted(bool completed)
+{
+    Completato = QString::fromUtf16(completed ? CompletedYes : CompletedNo);
+}
+
+TScheda Page::ToRecord() const
 {
     TScheda record;
     for (const Field field : TextFields)
         SetFieldText(record, field, text(field));
-    SetCompleted(record, completed);
+    SetCompleted(record, CompletedStateOf(Completato) == CompletedState::Yes);
     return record;
 }
 
@@ -97,6 +102,35 @@ qsizetype StoredSize(const QString &text)
     return CodePage::toCp1252(text).size();
 }
 
+QString ReservedTextForEditing(QByteArrayView storedBytes)
+{
+    QString text = CodePage::fromCp1252(storedBytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString ReservedTextToStore(const QString &editText)
+{
+    QString text = editText;
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+qsizetype StoredReservedSize(const QString &editText)
+{
+    return StoredSize(ReservedTextToStore(editText));
+}
+
+int PageNumberOf(const QString &positionText)
+{
+    const QString position = Trim(positionText);
+    if (position.isEmpty())
+        return 0;
+    bool ok = false;
+    const int number = position.toInt(&ok);
+    return ok && number >= 1 ? number : -1;
+}
+
 TScheda ReadPage(const QString &archivePath, int number)
 {
     Archive archive = Archive::OpenArchive(archivePath);
@@ -157,8 +191,9 @@ int SavePage(const QString &archivePath, const TScheda &record, int number)
 
 BrowseStep Browse(BrowseCommand command, const QString &positionText, int count)
 {
-    const QString position = Trim(positionText);
-    const int shown = position.toInt(); // an empty label counts as 0
+    const int number = PageNumberOf(positionText);
+    const bool none = number == 0;
+    const int shown = std::max(number, 0);
     BrowseStep step;
     switch (command) {
     case BrowseCommand::First:
@@ -178,13 +213,26 @@ BrowseStep Browse(BrowseCommand command, const QString &positionText, int count)
         }
         break;
     case BrowseCommand::Previous:
-        if (position == u"1")
+        if (shown == 1)
             break;
         step.emptyArchive = count == 0;
-        step.page = position.isEmpty() ? 1 : shown - 1;
+        step.page = none ? 1 : shown - 1;
         break;
     }
     if (step.emptyArchive)
         step.page = 0;
     return step;
+}
+
+BrowseResult BrowseArchive(const QString &archivePath, BrowseCommand command, const QString &positionText)
+{
+    Archive archive = Archive::OpenArchive(archivePath);
+    BrowseResult result;
+    result.step = Browse(command, positionText, archive.RecordCount());
+    if (result.step.page != 0) {
+        archive.SeekRecord(result.step.page - 1);
+        result.record = archive.ReadRecord();
+    }
+    archive.CloseArchive();
+    return result;
 }

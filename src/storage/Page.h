@@ -21,9 +21,13 @@ struct Page
     static Page FromRecord(RecordView record);
     static Page FromRecord(const TScheda &record) { return FromRecord(record.view()); }
 
+    // Sets the flag text: "Sì" when completed, "No" otherwise.
+    void setCompleted(bool completed);
+
     // The record of the page: each text converted to Windows-1252 and cut
-    // to its field, the flag "Sì" when completed, "No" otherwise.
-    TScheda ToRecord(bool completed) const;
+    // to its field; the flag "Sì" when the flag text says so (see
+    // CompletedStateOf), "No" otherwise.
+    TScheda ToRecord() const;
 
     QString text(Field field) const;
     void setText(Field field, const QString &text);
@@ -45,6 +49,18 @@ int FieldLimit(Field field);
 // The bytes a text takes once stored: one per character of Windows-1252, one
 // question mark (or best fit) for each character outside it.
 qsizetype StoredSize(const QString &text);
+
+// The reserved text keeps its line breaks as CR LF (another program may
+// have written a bare CR or LF); an edit works with '\n'. Each break of the
+// edit therefore takes two stored bytes.
+QString ReservedTextForEditing(QByteArrayView storedBytes);
+QString ReservedTextToStore(const QString &editText);
+qsizetype StoredReservedSize(const QString &editText);
+
+// The page number the editor shows (its position text, blanks around it
+// allowed): the number, 0 for an empty text (a page not yet saved), -1 for
+// anything else.
+int PageNumberOf(const QString &positionText);
 
 // Page-level access to an archive file. Each opens the file, does its work
 // and closes it; failures throw IoError.
@@ -69,3 +85,12 @@ struct BrowseStep
     bool clearPosition = false; // the page number shown is emptied first
 };
 BrowseStep Browse(BrowseCommand command, const QString &positionText, int count);
+
+// Browses an archive: one opening reads the count and the page to show,
+// and the file is closed before the caller shows or says anything.
+struct BrowseResult
+{
+    BrowseStep step;
+    TScheda record; // the page to show, when step.page is not 0
+};
+BrowseResult BrowseArchive(const QString &archivePath, BrowseCommand command, const QString &positionText);

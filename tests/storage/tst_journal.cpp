@@ -350,10 +350,10 @@ void TestJournal::twoSavesKeepTheSecondText()
     writeFile(path, numberedPage(1));
     Page page = Page::FromRecord(ReadPage(path, 1));
     page.Testo = u"primo testo"_s;
-    SavePage(path, page.ToRecord(false), 1);
+    SavePage(path, page.ToRecord(), 1);
     page.Note = u"nota cambiata"_s;
     page.Testo = u"secondo testo"_s;
-    SavePage(path, page.ToRecord(false), 1);
+    SavePage(path, page.ToRecord(), 1);
     const Page stored = Page::FromRecord(ReadPage(path, 1));
     QCOMPARE(stored.Testo, u"secondo testo"_s);
     QCOMPARE(stored.Note, u"nota cambiata"_s);

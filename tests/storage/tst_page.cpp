@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "storage/Page.h"
 
@@ -20,6 +21,13 @@ private slots:
     void browse_data();
     void browse();
     void saveInPlaceOrAppendNeverPastTheEnd();
+    void completedFlagWritten_data();
+    void completedFlagWritten();
+    void reservedTextBreaks_data();
+    void reservedTextBreaks();
+    void pageNumberOf_data();
+    void pageNumberOf();
+    void browseArchiveReadsThePage();
 };
 
 void TestPage::recordRoundTrip()
@@ -34,7 +42,7 @@ void TestPage::recordRoundTrip()
     QCOMPARE(p.Testo, QStringLiteral("riga\r\nriga"));
     QCOMPARE(p.Completato, QStringLiteral(" Sì")); // three bytes, no terminator
     QCOMPARE(int(CompletedStateOf(p.Completato)), int(CompletedState::Yes));
-    const TScheda again = p.ToRecord(true);
+    const TScheda again = p.ToRecord();
     QCOMPARE(QByteArray(again.bytes.data(), RecordSize),
              page({"  Anna ", "Gita", "05/03/2024", "Citt\xE0", "riga\r\nriga", "Bea", "nota", "S\xEC"}));
 }
@@ -121,6 +129,89 @@ void TestPage::saveInPlaceOrAppendNeverPastTheEnd()
     QCOMPARE(bytes.mid(PageSize, PageSize), numberedPage(2));
     QCOMPARE(FieldText(ReadPage(path, 3), Field::Autore), QStringLiteral("Nuovo"));
     QVERIFY_THROWS_EXCEPTION(IoError, ReadPage(path, 5));
+}
+
+void TestPage::completedFlagWritten_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("Sì") << QStringLiteral("Sì") << QByteArray("S\xEC\0", 3);
+    QTest::newRow("Sì with blanks") << QStringLiteral(" Sì ") << QByteArray("S\xEC\0", 3);
+    QTest::newRow("No") << QStringLiteral("No") << QByteArray("No\0", 3);
+    QTest::newRow("anything else") << QStringLiteral("\x01Si") << QByteArray("No\0", 3);
+}
+
+// A page has one flag: its text. What is written is "Sì" or "No".
+void TestPage::completedFlagWritten()
+{
+    QFETCH(QString, flag);
+    QFETCH(QByteArray, stored);
+    Page page;
+    page.Completato = flag;
+    QCOMPARE(QByteArray(page.ToRecord().bytes.data() + 5607, 3), stored);
+    page.setCompleted(true);
+    QCOMPARE(int(CompletedStateOf(page.Completato)), int(CompletedState::Yes));
+    page.setCompleted(false);
+    QCOMPARE(int(CompletedStateOf(page.Completato)), int(CompletedState::No));
+}
+
+void TestPage::reservedTextBreaks_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QByteArray>("storedAgain");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb") << QStringLiteral("a\nb") << QByteArray("a\r\nb");
+    QTest::newRow("bare LF") << QByteArray("a\nb") << QStringLiteral("a\nb") << QByteArray("a\r\nb");
+    QTest::newRow("bare CR") << QByteArray("a\rb") << QStringLiteral("a\nb") << QByteArray("a\r\nb");
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QStringLiteral("a\n\nb") << QByteArray("a\r\n\r\nb");
+    QTest::newRow("accented, no break") << QByteArray("citt\xE0") << QStringLiteral("città") << QByteArray("citt\xE0");
+}
+
+// The edit shows every kind of break as one; stored, each is CR LF and
+// counts two bytes.
+void TestPage::reservedTextBreaks()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, edited);
+    QFETCH(QByteArray, storedAgain);
+    QCOMPARE(ReservedTextForEditing(stored), edited);
+    QCOMPARE(CodePage::toCp1252(ReservedTextToStore(edited)), storedAgain);
+    QCOMPARE(StoredReservedSize(edited), storedAgain.size());
+}
+
+void TestPage::pageNumberOf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("blanks") << QStringLiteral("  ") << 0;
+    QTest::newRow("number") << QStringLiteral("12") << 12;
+    QTest::newRow("number with blanks") << QStringLiteral(" 3 ") << 3;
+    QTest::newRow("zero") << QStringLiteral("0") << -1;
+    QTest::newRow("negative") << QStringLiteral("-2") << -1;
+    QTest::newRow("text") << QStringLiteral("tre") << -1;
+}
+
+void TestPage::pageNumberOf()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QCOMPARE(PageNumberOf(text), number);
+}
+
+void TestPage::browseArchiveReadsThePage()
+{
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QStringLiteral("d.dia"));
+    writeFile(path, numberedPage(1) + numberedPage(2) + numberedPage(3));
+    const BrowseResult last = BrowseArchive(path, BrowseCommand::Last, QString());
+    QCOMPARE(last.step.page, 3);
+    QCOMPARE(QByteArray(last.record.bytes.data(), RecordSize), numberedPage(3));
+    const BrowseResult previous = BrowseArchive(path, BrowseCommand::Previous, QStringLiteral("3"));
+    QCOMPARE(QByteArray(previous.record.bytes.data(), RecordSize), numberedPage(2));
+    QCOMPARE(BrowseArchive(path, BrowseCommand::Previous, QStringLiteral("1")).step.page, 0);
+    writeFile(path, QByteArray());
+    QVERIFY(BrowseArchive(path, BrowseCommand::First, QString()).step.emptyArchive);
 }
 
 QTEST_GUILESS_MAIN(TestPage)

@@ -104,7 +104,7 @@ private:
             throw std::runtime_error("cartella degli esempi non scrivibile");
         file.close();
         for (const Page &page : pages)
-            SavePage(path, page.ToRecord(page.Completato == u"Sì"), 0);
+            SavePage(path, page.ToRecord(), 0);
     }
 
     QTemporaryDir m_folder;
