@@ -44,10 +44,10 @@ TfrmExpDiario::TfrmExpDiario(const QString &archivePath, QWidget *parent)
     for (QWidget *command : {static_cast<QWidget *>(ui->cmdEsporta), static_cast<QWidget *>(ui->cmdGuida),
                              static_cast<QWidget *>(ui->cmdEsci)})
         hints->addCommand(command);
-    for (QWidget *backdrop :
-         {static_cast<QWidget *>(this), ui->panContainer, static_cast<QWidget *>(view), view->viewport(),
-          static_cast<QWidget *>(ui->shpInfo), static_cast<QWidget *>(ui->shpSfondo)})
+    for (QWidget *backdrop : {static_cast<QWidget *>(this), ui->panContainer, static_cast<QWidget *>(ui->shpInfo),
+                              static_cast<QWidget *>(ui->shpSfondo)})
         hints->addBackdrop(backdrop);
+    hints->addBackdropWithParts(view);
 
     connect(ui->cmdEsporta, &QAbstractButton::clicked, this, &TfrmExpDiario::cmdEsportaClick);
     connect(ui->cmdGuida, &QAbstractButton::clicked, this, &TfrmExpDiario::helpRequested);

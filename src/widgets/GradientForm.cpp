@@ -1,5 +1,6 @@
 #include "widgets/GradientForm.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -56,4 +57,16 @@ void GradientDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     m_background.centreContainer(this);
+}
+
+// Enter reaching the window itself was not taken by the control that has the
+// focus (a list, a grid, an edit whose Enter means nothing). No button is
+// pressed for it: a focused button takes its own Enter before this.
+void GradientDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

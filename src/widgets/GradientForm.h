@@ -39,7 +39,9 @@ private:
     GradientBackground m_background;
 };
 
-// A window opened modally over a screen, created for each opening.
+// A window opened modally over a screen, created for each opening. Enter
+// presses only the button that has the focus: no button is the window's
+// default.
 class GradientDialog : public QDialog
 {
     Q_OBJECT
@@ -51,6 +53,7 @@ protected:
     void setContainer(QWidget *container) { m_background.setContainer(this, container); }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     GradientBackground m_background;

@@ -20,6 +20,13 @@ void StatusHints::addBackdrop(QWidget *backdrop)
     m_backdrops.append(backdrop);
 }
 
+void StatusHints::addBackdropWithParts(QWidget *backdrop)
+{
+    addBackdrop(backdrop);
+    for (QWidget *part : backdrop->findChildren<QWidget *>())
+        addBackdrop(part);
+}
+
 bool StatusHints::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = static_cast<QWidget *>(watched);

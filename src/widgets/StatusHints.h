@@ -19,6 +19,10 @@ public:
 
     void addCommand(QWidget *command);
     void addBackdrop(QWidget *backdrop);
+    // A backdrop made of parts, each of which takes the mouse itself (a
+    // grid: its cells, header, scroll bars and their corner): over any of
+    // them the mouse is over the backdrop.
+    void addBackdropWithParts(QWidget *backdrop);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

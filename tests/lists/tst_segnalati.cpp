@@ -25,6 +25,8 @@ private slots:
     void nothingToComplete();
     void unreadableArchive();
     void listFilterSteps();
+    void enterInListPressesNothing_data();
+    void enterInListPressesNothing();
     void recallIgnoresTheFlag();
     void recallWithoutSelection();
     void stampaHandsOverTheLines();
@@ -162,6 +164,53 @@ void TestSegnalati::recallIgnoresTheFlag()
     QCOMPARE(d->FoundPages(), (QList<int>{2, 3}));
     QCOMPARE(d->RecalledPages().last().first, 3);
     QCOMPARE(d->RecalledPages().last().second.bytes, recordOf(completed).bytes);
+}
+
+void TestSegnalati::enterInListPressesNothing_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::newRow("three lines") << 3;
+    QTest::newRow("empty list") << 0;
+}
+
+// Enter in the filter edit only reaches Trova; Enter on Trova presses it.
+// Enter in the list presses nothing: it neither moves the selection nor
+// speaks of an empty list, recalls or prints.
+void TestSegnalati::enterInListPressesNothing()
+{
+    QFETCH(int, pages);
+    QList<QByteArray> archive;
+    for (int n = 1; n <= pages; ++n)
+        archive << numberedPage(n);
+    TfrmSegnalati *d = open(archive);
+    QSignalSpy printed(d, &TfrmSegnalati::stampaRequested);
+    // A filter text is typed but Trova not pressed: pressing it would move
+    // the selection to the third line.
+    type(edit("txtTrova"), QStringLiteral("autore 3"));
+    if (pages > 0)
+        clickRow(d, 0);
+    const int selected = selectedRow(d);
+    listOf(d)->setFocus();
+    QTest::keyClick(listOf(d), Qt::Key_Return);
+    QTest::keyClick(listOf(d), Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(d->isVisible());
+    QCOMPARE(selectedRow(d), selected);
+    QVERIFY(d->RecalledPages().isEmpty());
+    QCOMPARE(printed.count(), 0);
+    QCOMPARE(messages(), QList<Message>());
+
+    edit("txtTrova")->setFocus();
+    QTest::keyClick(edit("txtTrova"), Qt::Key_Return);
+    QVERIFY(find<QWidget>(d, "btnTrova")->hasFocus());
+    QCOMPARE(selectedRow(d), selected); // not pressed
+    QCOMPARE(messages(), QList<Message>());
+    QTest::keyClick(find<QWidget>(d, "btnTrova"), Qt::Key_Return);
+    if (pages > 0) {
+        QCOMPARE(selectedRow(d), 2);
+        QCOMPARE(messages(), QList<Message>());
+    } else {
+        QCOMPARE(messages(), QList<Message>{plainBox(EmptyListMessage)});
+    }
 }
 
 void TestSegnalati::recallWithoutSelection()

@@ -1,4 +1,5 @@
 #include "ListsGui.h"
+#include "support/LockedFolder.h"
 
 #include "lists/TrovaPagina.h"
 
@@ -36,6 +37,8 @@ private slots:
     void opensOnTheFilters();
     void enterMovesRoundTheFiltersWithTheirFrames();
     void searchListsMatchingPages();
+    void eachFilterMatchesItsOwnField_data();
+    void eachFilterMatchesItsOwnField();
     void everyPageWithNoFilter();
     void emptyArchive();
     void waitLabelOnMouseDown();
@@ -168,6 +171,35 @@ void TestTrovaPagina::searchListsMatchingPages()
     QCOMPARE(messages(), QList<Message>());
 }
 
+void TestTrovaPagina::eachFilterMatchesItsOwnField_data()
+{
+    QTest::addColumn<int>("filter");
+    for (int f = 0; f < 6; ++f)
+        QTest::newRow(Filters[f]) << f;
+}
+
+// Page k holds the key in field k alone (author, title, date, place,
+// addressee, note), the last page in its reserved text: typed into one
+// filter, the key finds the page that holds it in that filter's field.
+void TestTrovaPagina::eachFilterMatchesItsOwnField()
+{
+    QFETCH(int, filter);
+    QList<QByteArray> pages;
+    for (int k = 0; k < 7; ++k) {
+        const QByteArray n = QByteArray::number(k + 1);
+        QByteArray fields[7] = {"a" + n, "t" + n, "d" + n, "l" + n, "s" + n, "x" + n, "n" + n};
+        // The order of the page's fields: author, title, date, place,
+        // reserved text, addressee, note.
+        const int slot[] = {0, 1, 2, 3, 5, 6, 4};
+        fields[slot[k]] = "Chiave" + n;
+        pages << page({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], "No"});
+    }
+    TfrmTrovaPagina *d = open(pages);
+    search({{Filters[filter], QStringLiteral("CHIAVE")}});
+    QCOMPARE(rows(d), QStringList{lineOf(pages[filter])});
+    QCOMPARE(find<QLabel>(d, "lblTrovate")->text(), QStringLiteral("Il presente riepilogo contiene 1 schede."));
+}
+
 void TestTrovaPagina::everyPageWithNoFilter()
 {
     const QList<QByteArray> pages = searchPages();
@@ -218,14 +250,19 @@ void TestTrovaPagina::unreadableArchive()
 // refused as the message says.
 void TestTrovaPagina::readOnlyArchive()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes read-only files");
     TfrmTrovaPagina *d = open(searchPages());
-    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner));
-    search({});
+    const QByteArray before = readFile(m_path);
+    {
+        LockedFolder locked(m_path); // root too cannot write a locked file
+        if (!locked.available())
+            QSKIP("this file system cannot lock the archive");
+        search({});
+    }
     QCOMPARE(messages(), QList<Message>{plainBox(AccessMessage)});
     QVERIFY(widget("panAvvio")->isVisible());
+    QVERIFY(!widget("panContainer")->isVisible());
     QCOMPARE(rows(d), QStringList());
+    QCOMPARE(readFile(m_path), before);
 }
 
 void TestTrovaPagina::listRowsLook()

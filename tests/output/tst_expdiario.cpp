@@ -2,11 +2,13 @@
 #include "support/LockedFolder.h"
 
 #include "output/ExpDiario.h"
+#include "platform/FileOps.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -14,6 +16,45 @@ using namespace fixtures;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A disk that fails partway through every file: a read reaching past
+// `failAt` bytes hands over what lies before that point, and any read from
+// there on fails.
+class DiskFailingAt : public FileOps::Operations
+{
+public:
+    explicit DiskFailingAt(qint64 failAt) : m_failAt(failAt) {}
+    bool reached = false;
+
+    FileOps::Handle open(const QString &path, FileOps::Open how) override { return system().open(path, how); }
+    qint64 size(FileOps::Handle file) override { return system().size(file); }
+    qint64 readAt(FileOps::Handle file, qint64 offset, char *data, qint64 size) override
+    {
+        if (offset + size <= m_failAt)
+            return system().readAt(file, offset, data, size);
+        reached = true;
+        if (offset >= m_failAt) {
+            m_error = QStringLiteral("Errore di input/output");
+            return -1;
+        }
+        return system().readAt(file, offset, data, m_failAt - offset);
+    }
+    bool writeAt(FileOps::Handle file, qint64 offset, QByteArrayView bytes) override
+    {
+        return system().writeAt(file, offset, bytes);
+    }
+    bool truncate(FileOps::Handle file, qint64 size) override { return system().truncate(file, size); }
+    bool syncFile(FileOps::Handle file) override { return system().syncFile(file); }
+    bool close(FileOps::Handle file) override { return system().close(file); }
+    bool syncFolderOf(const QString &path) override { return system().syncFolderOf(path); }
+    bool remove(const QString &path) override { return system().remove(path); }
+    QString errorString() const override { return m_error.isEmpty() ? FileOps::system().errorString() : m_error; }
+
+private:
+    static FileOps::Operations &system() { return FileOps::system(); }
+    qint64 m_failAt;
+    QString m_error;
+};
 
 const QString FirstQuestion = u"L'esportazione dei dati in Excel può richiedere diversi minuti a seconda del numero di "
                               u"schede presenti in archivio.\r\n\r\nSi vuole esportare i dati adesso?"_s;
@@ -45,8 +86,10 @@ private slots:
 
     void windowAndGrid();
     void gridOfUnreadableArchiveIsSilent();
+    void gridKeepsRowsReadBeforeAReadFailure();
     void statusHints_data();
     void statusHints();
+    void statusHintsUnderTheMouse();
     void firstNoLeavesEarlierExport();
     void secondNoLeavesFileUnopened();
     void yesOpensQuotedPath();
@@ -142,6 +185,35 @@ void TestExpDiario::gridOfUnreadableArchiveIsSilent()
     QCOMPARE(messages(), QList<Message>());
 }
 
+// The disk fails in the middle of the archive: the rows read before stay,
+// silently.
+void TestExpDiario::gridKeepsRowsReadBeforeAReadFailure()
+{
+    QByteArray pages;
+    for (int n = 1; n <= 600; ++n)
+        pages += numberedPage(n);
+    writeFile(m_archive, pages);
+    DiskFailingAt disk(qint64(PageSize) * 300 + 100);
+    TfrmExpDiario window(m_archive);
+    QStringList authors;
+    int rows = -1;
+    ModalDialog::setTestHook([&](QDialog &dialog) {
+        const QAbstractItemModel *model = find<QTableView>(&dialog, "grdRecords")->model();
+        rows = model->rowCount();
+        for (int r = 0; r < rows; ++r)
+            authors << model->index(r, 1).data().toString();
+    });
+    FileOps::setForTesting(&disk);
+    ModalDialog::open(window);
+    FileOps::setForTesting(nullptr);
+    QVERIFY(disk.reached);
+    QCOMPARE(rows, 300);
+    QCOMPARE(authors.first(), u"Autore 1"_s);
+    QCOMPARE(authors.last(), u"Autore 300"_s);
+    QCOMPARE(messages(), QList<Message>());
+    QCOMPARE(readFile(m_archive), pages);
+}
+
 void TestExpDiario::statusHints_data()
 {
     QTest::addColumn<QString>("control");
@@ -179,6 +251,55 @@ void TestExpDiario::statusHints()
     over(command);
     over(m_window.get());
     QVERIFY(panInfo->text().isEmpty());
+}
+
+// The same through the window system, as a mouse moves: whatever part of the
+// grid lies under the pointer (its header, a cell, the empty rows below the
+// last, a scroll bar, their corner) is the grid.
+void TestExpDiario::statusHintsUnderTheMouse()
+{
+    QByteArray pages;
+    for (int n = 1; n <= 40; ++n) // more rows and columns than the grid shows
+        pages += numberedPage(n);
+    open(pages);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *panInfo = find<QLabel>(m_window.get(), "panInfo");
+    QTableView *view = grid();
+    QVERIFY(view->verticalScrollBar()->isVisible() && view->horizontalScrollBar()->isVisible());
+    const auto centreOf = [this](const QWidget *w, QPoint at = QPoint(-1, -1)) {
+        return w->mapTo(m_window.get(), at.x() < 0 ? w->rect().center() : at);
+    };
+    const QRect cell = view->visualRect(view->model()->index(2, 3));
+    const QList<std::pair<const char *, QPoint>> places = {
+        {"header", centreOf(view->horizontalHeader())},
+        {"cell", centreOf(view->viewport(), cell.center())},
+        {"column of numbers", centreOf(view->viewport(), view->visualRect(view->model()->index(0, 0)).center())},
+        {"vertical scroll bar", centreOf(view->verticalScrollBar())},
+        {"horizontal scroll bar", centreOf(view->horizontalScrollBar())},
+        {"corner", centreOf(view, QPoint(view->width() - 4, view->height() - 4))},
+        {"grid frame", centreOf(view, QPoint(view->width() / 2, 0))},
+        {"shpSfondo", centreOf(find(m_window.get(), "shpSfondo"), QPoint(700, 4))},
+        {"shpInfo", centreOf(find(m_window.get(), "shpInfo"), QPoint(818, 2))},
+        {"panContainer", centreOf(find(m_window.get(), "panContainer"), QPoint(4, 300))},
+        {"window", QPoint(4, 4)},
+    };
+    for (const char *command : {"cmdEsporta", "cmdGuida", "cmdEsci"}) {
+        QWidget *button = find(m_window.get(), command);
+        for (const auto &[place, at] : places) {
+            QTest::mouseMove(m_window->windowHandle(), centreOf(button));
+            QCOMPARE(panInfo->text(), button->statusTip());
+            QTest::mouseMove(m_window->windowHandle(), at);
+            QVERIFY2(panInfo->text().isEmpty(), place);
+        }
+    }
+    // The pictures and the status text itself leave the hint alone.
+    QWidget *button = find(m_window.get(), "cmdEsporta");
+    for (const char *picture : {"imgLogo", "icoHand", "panInfo"}) {
+        QTest::mouseMove(m_window->windowHandle(), centreOf(button));
+        QTest::mouseMove(m_window->windowHandle(), centreOf(find(m_window.get(), picture)));
+        QVERIFY2(panInfo->text() == button->statusTip(), picture);
+    }
 }
 
 void TestExpDiario::firstNoLeavesEarlierExport()

@@ -4,6 +4,9 @@
 #include "output/PdfText.h"
 #include "output/ReportMetrics.h"
 
+#include "lists/ListsFixture.h"
+
+#include "lists/SummaryLine.h"
 #include "output/ReportRiepilogo.h"
 #include "output/ReportScheda.h"
 #include "platform/Clock.h"
@@ -98,6 +101,8 @@ private slots:
     void summaryOverThreeSheets();
     void summaryIntoPdf();
     void missingTemplateObjectIsAFault();
+    void summaryEntriesWithLineBreaks_data();
+    void summaryEntriesWithLineBreaks();
 };
 
 void TestPrintTemplates::schedaSheet()
@@ -560,6 +565,58 @@ void TestPrintTemplates::missingTemplateObjectIsAFault()
     QVERIFY_THROWS_EXCEPTION(std::logic_error, rep.memo(QStringLiteral("MasterData")));
     rep.memo(QStringLiteral("txtPagina")).setText(QStringLiteral("p. 7"));
     QCOMPARE(rep.findMemo(QStringLiteral("txtPagina"))->text(), QStringLiteral("p. 7"));
+}
+
+void TestPrintTemplates::summaryEntriesWithLineBreaks_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<QStringList>("printed"); // the note's part of each printed line
+    QTest::newRow("CR LF") << QByteArray("prima\r\nseconda") << QStringList{u"prima"_s, u"seconda"_s};
+    QTest::newRow("LF") << QByteArray("prima\nseconda") << QStringList{u"prima"_s, u"seconda"_s};
+    QTest::newRow("CR") << QByteArray("prima\rseconda") << QStringList{u"prima"_s, u"seconda"_s};
+    QTest::newRow("LF CR: two breaks") << QByteArray("prima\n\rseconda")
+                                       << QStringList{u"prima"_s, u""_s, u"seconda"_s};
+    QTest::newRow("blank line") << QByteArray("a\r\n\r\nb [x]") << QStringList{u"a"_s, u""_s, u"b [x]"_s};
+    QTest::newRow("three lines") << QByteArray("uno\r\ndue\r\ntre") << QStringList{u"uno"_s, u"due"_s, u"tre"_s};
+    // The note is trimmed in its line: breaks at its ends are gone.
+    QTest::newRow("breaks at the ends") << QByteArray("\r\n prima \r\n") << QStringList{u"prima"_s};
+}
+
+// A note written by another program may hold line breaks; its summary line
+// keeps them. Each break (CR LF, a lone CR or a lone LF) starts a new printed
+// line, and the memo is as tall as the printed lines, so nothing is cut.
+void TestPrintTemplates::summaryEntriesWithLineBreaks()
+{
+    QFETCH(QByteArray, note);
+    QFETCH(QStringList, printed);
+    using fixtures::page;
+    const QString before =
+        FormatSummaryLine(fixtures::recordOf(page({"Anna", "Prima", "01/01/2024", {}, {}, {}, "n1", "No"})));
+    const QString entry =
+        FormatSummaryLine(fixtures::recordOf(page({"Bruno", "Gita", "02/01/2024", {}, {}, {}, note, "No"})));
+    const QString after =
+        FormatSummaryLine(fixtures::recordOf(page({"Carla", "Ultima", "03/01/2024", {}, {}, {}, "n3", "No"})));
+    QVERIFY(entry.startsWith(u"Data: 02/01/2024  Autore: Bruno"_s));
+    QCOMPARE(entry.mid(116, 8), u"  Note: "_s);
+
+    ReportTemplate rep = frxReport();
+    FillRiepilogo(rep, TitoloRiepilogoRicerca, {before, entry, after});
+    QStringList lines{before, entry.left(124) + printed.first()};
+    lines += printed.mid(1);
+    lines << after;
+    const ReportObject *memo = rep.findObject(QStringLiteral("txtRiepilogo"));
+    QCOMPARE(memo->lines, lines);
+    QVERIFY(near(memo->rect.height(), lines.size() * RiepilogoLineHeight, 1e-9));
+    QVERIFY(near(rep.findBand(QStringLiteral("MasterData"))->height, lines.size() * RiepilogoLineHeight + 10, 1e-9));
+
+    const PreparedReport prepared = prepare(rep);
+    QCOMPARE(prepared.pages.size(), 1);
+    const PreparedItem *item = prepared.pages.at(0).item(QStringLiteral("txtRiepilogo"));
+    QVERIFY(item);
+    QCOMPARE(item->text(), lines.join(u'\n'));
+    const double descent = fixtures::metricsAt96Dpi(memo->font).descent();
+    for (const PreparedLine &line : item->lines) // every line whole inside the memo
+        QVERIFY2(line.origin.y() + descent <= item->rect.bottom() + 0.001, qPrintable(line.text));
 }
 
 QTEST_MAIN(TestPrintTemplates)

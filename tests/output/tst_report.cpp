@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace report;
 using namespace Qt::StringLiterals;
@@ -28,6 +29,27 @@ ReportTemplate sheetWith(const ReportObject &object)
     rep.name = QStringLiteral("Prova");
     rep.objects = {object};
     return rep;
+}
+
+// The width of a text laid out alone on one line at 96 dpi.
+double aloneWidth(const ReportFont &style, const QString &text)
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont font(style.family);
+    font.setPointSizeF(style.pointSize);
+    font.setBold(style.bold);
+    QTextLayout layout(text, font, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    return line.naturalTextWidth();
 }
 
 const PreparedItem &onlyItem(const PreparedReport &prepared)
@@ -80,12 +102,16 @@ private slots:
     void expressions_data();
     void expressions();
     void wordWrap();
+    void wrappedLinesStayInTheBox_data();
+    void wrappedLinesStayInTheBox();
     void longLineNotWrappedIsCutAtTheBox();
     void onlyWholeLinesShow();
     void alignment_data();
     void alignment();
     void bandsFlowOverSheets_data();
     void bandsFlowOverSheets();
+    void bandsThatExactlyFillTheSheet_data();
+    void bandsThatExactlyFillTheSheet();
     void paintsEverySheetIntoPdf();
     void sheetSequence_data();
     void sheetSequence();
@@ -155,6 +181,77 @@ void TestReport::wordWrap()
     // Lines follow each other down the box at one pitch.
     for (qsizetype i = 1; i < item.lines.size(); ++i)
         QCOMPARE(item.lines.at(i).origin.y() - item.lines.at(i - 1).origin.y(), metrics.height() + memo.lineSpacing);
+}
+
+void TestReport::wrappedLinesStayInTheBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    const QString shy(QChar(0x00AD));
+    QTest::newRow("soft hyphens") << (u"Precipitevolissimevolmente"_s + shy + u"trasportabilissimo"_s + shy +
+                                      u"incontrovertibilmente"_s + shy + u"sovrap"_s + shy + u"posizione"_s)
+                                  << 150.0;
+    QString hyphenated;
+    for (int i = 0; i < 40; ++i)
+        hyphenated += u"pa"_s + shy + u"ro"_s + shy + u"la"_s + (i % 3 ? shy : u" "_s);
+    QTest::newRow("a soft hyphen at every syllable") << hyphenated << 97.0;
+    QTest::newRow("control characters") << u"uno\u0001due\u0002tre\u0003\u0004\u0005\u0006\u0007\u0008quattro"
+                                           u"\u000B\u000Ccinque\u000Esei\u001Fsette\u007Fotto\u0085nove"
+                                           u"\u009Fdieci\u0001\u0001\u0001\u0001\u0001\u0001undici"_s
+                                        << 60.0;
+    QTest::newRow("tabs") << u"a\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp"_s << 120.0;
+    QTest::newRow("control characters between words")
+        << u"la\u0001 barca\u0002 scivolava\u0003 piano\u0004 tra\u0005 le\u0006 canne\u0007 mentre"_s << 80.0;
+    // Texts found by a fuzzer of the wrap: Qt's own line breaking left one
+    // line of each wider than its box once the line is drawn on its own.
+    QTest::newRow("found 1")
+        << u"\u00AD\u009Fzdqlnnoqai\u0002u\u00ADxwmtuovtfyf\u00AD\u0085tsu\u0008 ouublcn\u0008myri  "
+           u"\u0085qavl\u007Fzzjnq\u0008ktzadauk\u001Fzjszj\u0002xrwoz"_s
+        << 135.0 + 2 * 2;
+    QTest::newRow("found 2") << u"s\u00ADcgjkdxvgebwua\u0009\u0001vdgdgef\u007Fjtxq\u009Fmh"_s << 76.0 + 2 * 2;
+    QTest::newRow("found 3") << u"hnwluw\u0085sg\u009Fmsffgna\u000Bkwvulfj\u007Fpn\u009F\u0009em\u0002jzk\u0008\u0008sp"
+                                u"\u0002te\u009Fri\u0002\u00ADojftoiem\u0085oa"_s
+                             << 30.0 + 2 * 2;
+    QTest::newRow("found 4") << u"tklqcd\u009Fuzafa mpa\u009Fkqb\u00ADhlht\u000Cddqvze\u0085ivqci"_s << 64.0 + 2 * 2;
+    QTest::newRow("found 5") << u"powperdnjgra\u00ADgey\u0008\u007Fvpx\u00AD\u00ADbr\u0008yrlxltaeb\u0001zmzztyhgefdsy"
+                                u"\u007F\u0085\u0085w\u200Bxft\u0009soottzsqhizqi"_s
+                             << 53.0 + 2 * 2;
+    QTest::newRow("found 6")
+        << u"req\u200Bxvixg\u000Bhfgcknauu\u00AD\u009Fvwhzive\u0002\u000Cnkx\u001Fwjv\u000Cuuwwa\u0001"
+           u"\u0009ebnazeu\u200Bz\u0009stixic"_s
+        << 51.0 + 2 * 2;
+    QTest::newRow("mixed") << (u"Caff\u00E8"_s + shy + u"latte\u0001\u00ADcon\tzucchero"_s + shy +
+                               u"\u200Be\u200Bbiscotti"_s + shy + u"\u0002integrali"_s)
+                           << 55.0;
+}
+
+// No wrapped line is wider than the room of its box, as painted with the
+// memo's font: soft hyphens and control characters included.
+void TestReport::wrappedLinesStayInTheBox()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    for (const ReportFont &font : {Sans8, ReportFont{QStringLiteral("Courier New"), 8, false, true},
+                                   ReportFont{QStringLiteral("Arial"), 9, true}}) {
+        ReportObject memo = Memo(QStringLiteral("m"), QRectF(10, 10, width, 2000), font, Qt::black, text);
+        memo.wordWrap = true;
+        const PreparedItem item = onlyItem(prepare(sheetWith(memo)));
+        const double room = width - 2 * memo.gapX;
+        const QFontMetricsF metrics = fixtures::metricsAt96Dpi(font);
+        QString kept;
+        for (const PreparedLine &line : item.lines) {
+            const double drawn = std::max(metrics.horizontalAdvance(line.text), aloneWidth(font, line.text));
+            QVERIFY2(drawn <= room + 0.01,
+                     qPrintable(QStringLiteral("%1 > %2: %3").arg(drawn).arg(room).arg(line.text)));
+            kept += line.text;
+        }
+        // Nothing but the blanks at the breaks is lost.
+        const auto withoutBlanks = [](QString t) {
+            t.removeIf([](QChar c) { return c.isSpace(); });
+            return t;
+        };
+        QCOMPARE(withoutBlanks(kept), withoutBlanks(text));
+    }
 }
 
 void TestReport::longLineNotWrappedIsCutAtTheBox()
@@ -288,6 +385,66 @@ void TestReport::bandsFlowOverSheets()
     for (int i = 1; i <= lineCount; ++i)
         expected << QStringLiteral("riga %1").arg(i);
     QCOMPARE(printed, expected);
+}
+
+void TestReport::bandsThatExactlyFillTheSheet_data()
+{
+    ReportTemplate sheet;
+    sheet.page.marginsMm = QMarginsF(10, 10, 10, 10);
+    const double area = sheet.page.printableUnits().height();
+    QTest::addColumn<double>("title");
+    QTest::addColumn<double>("data");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<double>("footer");
+    QTest::addColumn<QList<QStringList>>("sheets"); // the bands of each sheet
+    QTest::addColumn<bool>("lastFull");
+    const QStringList all{u"titolo"_s, u"dati"_s, u"piede"_s};
+    QTest::newRow("three bands fill one sheet")
+        << 50.0 << area - 110 << false << 60.0 << QList<QStringList>{all} << true;
+    QTest::newRow("three bands fill one sheet, data may split")
+        << 50.0 << area - 110 << true << 60.0 << QList<QStringList>{all} << true;
+    QTest::newRow("data fills the first sheet, the footer moves on")
+        << 50.0 << area - 50 << true << 60.0 << QList<QStringList>{{u"titolo"_s, u"dati"_s}, {u"piede"_s}} << false;
+    QTest::newRow("data over two sheets, footer fills the second")
+        << 50.0 << 2 * area - 110 << true << 60.0
+        << QList<QStringList>{{u"titolo"_s, u"dati"_s}, {u"dati"_s, u"piede"_s}} << true;
+    QTest::newRow("one band is the whole sheet")
+        << 0.0 << area << false << 0.0 << QList<QStringList>{{u"dati"_s}} << true;
+}
+
+// Bands whose heights add up to the sheet's printable height exactly end on
+// that sheet: nothing moves on and no blank sheet follows.
+void TestReport::bandsThatExactlyFillTheSheet()
+{
+    QFETCH(double, title);
+    QFETCH(double, data);
+    QFETCH(bool, split);
+    QFETCH(double, footer);
+    QFETCH(QList<QStringList>, sheets);
+    QFETCH(bool, lastFull);
+    ReportTemplate rep;
+    rep.name = u"Pieno"_s;
+    rep.page.marginsMm = QMarginsF(10, 10, 10, 10);
+    if (title > 0)
+        rep.bands << Band{BandKind::ReportTitle, u"titolo"_s, title, false, {}};
+    ReportObject fill = Rectangle(u"sfondo"_s, QRectF(0, 0, 100, data), Qt::gray, Qt::black);
+    rep.bands << Band{BandKind::MasterData, u"dati"_s, data, split, {fill}};
+    if (footer > 0)
+        rep.bands << Band{BandKind::Footer, u"piede"_s, footer, false, {}};
+
+    const PreparedReport prepared = prepare(rep);
+    QList<QStringList> placed;
+    for (const PreparedPage &page : prepared.pages) {
+        QStringList names;
+        for (const PlacedBand &band : page.bands) {
+            names << band.name;
+            QVERIFY(band.rect.bottom() <= rep.page.printableUnits().bottom() + 0.001);
+        }
+        placed << names;
+    }
+    QCOMPARE(placed, sheets);
+    const PlacedBand &last = prepared.pages.last().bands.last();
+    QCOMPARE(qAbs(last.rect.bottom() - rep.page.printableUnits().bottom()) < 0.001, lastFull);
 }
 
 void TestReport::paintsEverySheetIntoPdf()

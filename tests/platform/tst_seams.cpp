@@ -3,11 +3,31 @@
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 
+#include "app/HelpTopics.h"
+
+#include <QDesktopServices>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrlQuery>
 
 using namespace fixtures;
+
+namespace {
+
+// Stands in for the desktop: receives what QDesktopServices would hand it.
+class Desktop : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
 
 class TestSeams : public QObject
 {
@@ -21,6 +41,9 @@ private slots:
     void dialogPerOpening();
     void generalErrorReport();
     void shellOpenRecords();
+    void shellOpenHandsTheDesktopAUrl_data();
+    void shellOpenHandsTheDesktopAUrl();
+    void shellOpenHandsTheMailLink();
     void italianStandardButtons();
 
 private:
@@ -97,6 +120,62 @@ void TestSeams::shellOpenRecords()
     TMisc::Open(QStringLiteral("https://www.ombrivo.example"));
     QCOMPARE(TMisc::takeRecordedForTesting(),
              QStringList({QStringLiteral("\"/percorso/Guida.pdf\""), QStringLiteral("https://www.ombrivo.example")}));
+}
+
+void TestSeams::shellOpenHandsTheDesktopAUrl_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("quoted file path") << QStringLiteral("\"/percorso/Guida.pdf\"")
+                                      << QUrl::fromLocalFile(QStringLiteral("/percorso/Guida.pdf"));
+    QTest::newRow("path with blanks, hash, percent and accents")
+        << QStringLiteral("\"/cartella con spazi/#1 100% città/Diario.xls\"")
+        << QUrl::fromLocalFile(QStringLiteral("/cartella con spazi/#1 100% città/Diario.xls"));
+    QTest::newRow("path not quoted") << QStringLiteral("/percorso/Guida.pdf")
+                                     << QUrl::fromLocalFile(QStringLiteral("/percorso/Guida.pdf"));
+    QTest::newRow("path that begins like a scheme")
+        << QStringLiteral("\"/http:/Guida.pdf\"") << QUrl::fromLocalFile(QStringLiteral("/http:/Guida.pdf"));
+    QTest::newRow("web site") << QStringLiteral("https://www.ombrivo.example/pagina?a=1")
+                              << QUrl(QStringLiteral("https://www.ombrivo.example/pagina?a=1"));
+    QTest::newRow("web site in capitals")
+        << QStringLiteral("HTTP://WWW.OMBRIVO.EXAMPLE") << QUrl(QStringLiteral("http://www.ombrivo.example"));
+}
+
+// What reaches the desktop is a real URL of the right kind: a file URL for a
+// path (quotes gone), the web address as it is.
+void TestSeams::shellOpenHandsTheDesktopAUrl()
+{
+    QFETCH(QString, command);
+    QFETCH(QUrl, url);
+    TMisc::setRecordingForTesting(false);
+    Desktop desktop;
+    for (const char *scheme : {"file", "http", "https", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
+    TMisc::Open(command);
+    for (const char *scheme : {"file", "http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    QCOMPARE(desktop.opened, QList<QUrl>{url});
+    if (url.isLocalFile())
+        QCOMPARE(desktop.opened.first().toLocalFile(), url.toLocalFile());
+}
+
+// The support mail link reaches the desktop as a mailto URL whose address,
+// subject and body read back as written.
+void TestSeams::shellOpenHandsTheMailLink()
+{
+    TMisc::setRecordingForTesting(false);
+    Desktop desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &desktop, "open");
+    TMisc::Open(InfoLinks::MailLink(QStringLiteral("assistenza@ombrivo.example")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QCOMPARE(desktop.opened.size(), 1);
+    const QUrl mail = desktop.opened.first();
+    QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+    QCOMPARE(mail.path(), QStringLiteral("assistenza@ombrivo.example"));
+    const QUrlQuery query(mail);
+    QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+             QString::fromUtf8(InfoLinks::MailSubject));
+    QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QString::fromUtf8(InfoLinks::MailBody));
 }
 
 // Message boxes and Qt's own dialogs speak Italian.

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -49,6 +50,8 @@ private slots:
     void warningsWithoutSelection();
     void openHandsOverToEditor_data();
     void openHandsOverToEditor();
+    void openAtThePathLimit_data();
+    void openAtThePathLimit();
     void deleteAnsweredNo();
     void deleteRemovesListedFile_data();
     void deleteRemovesListedFile();
@@ -264,6 +267,50 @@ void TestApriArchivio::openHandsOverToEditor()
     QCOMPARE(editor->DiaryName(), diaryName);
     QCOMPARE(screen()->ChosenArchivePath(), m_seams->folder.file(entry));
     QVERIFY(screen()->OpensEditorOnClose());
+}
+
+void TestApriArchivio::openAtThePathLimit_data()
+{
+    QTest::addColumn<int>("pathLength");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("259 characters") << 259 << true;
+    QTest::newRow("260 characters") << 260 << false;
+}
+
+// A diary whose archive path is 259 characters long opens and shows its
+// pages; one of 260, which Windows could not hold, is listed but its
+// archive is refused, untouched, with the editor's message.
+void TestApriArchivio::openAtThePathLimit()
+{
+    QFETCH(int, pathLength);
+    QFETCH(bool, opens);
+    const QString name = QString(pathLength - int(m_seams->folder.path().size()) - 4, u'd');
+    const QString entry = name + u".dia"_s;
+    QCOMPARE(m_seams->folder.file(entry).size(), pathLength);
+    const QByteArray pages = numberedPage(1) + numberedPage(2);
+    writeFile(m_seams->folder.file(entry), pages);
+    openFromHub();
+    select(entry);
+    click(screen(), "btnApri");
+    TfrmDiario *editor = Screens::Diario();
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->DiaryName(), name);
+    MessageDlg::takeRecords();
+
+    click(editor, "cmdUltimo");
+    const auto records = MessageDlg::takeRecords();
+    auto *posizione = editor->findChild<QLabel *>(u"lblPosizione"_s);
+    if (opens) {
+        QVERIFY(records.isEmpty());
+        QCOMPARE(posizione->text(), u"2"_s);
+        QCOMPARE(editor->findChild<QLineEdit *>(u"txtTitolo"_s)->text(), u"Titolo 2"_s);
+    } else {
+        QCOMPARE(records.size(), 1);
+        QVERIFY2(records[0].text.startsWith(u"Attenzione: il sistema non permette di accedere all'archivio."_s),
+                 qPrintable(records[0].text));
+        QCOMPARE(posizione->text(), QString());
+    }
+    QCOMPARE(readFile(m_seams->folder.file(entry)), pages);
 }
 
 void TestApriArchivio::deleteAnsweredNo()

@@ -35,6 +35,8 @@ private slots:
     void readOnlyFileFailsAndStaysUntouched();
     void writeFailureReported();
     void tooLongPathFails();
+    void pathAtTheLimit_data();
+    void pathAtTheLimit();
     void scanReadsEveryPageInOrder();
     void scanOfEmptyAndMissingArchive();
     void scanOfShrinkingArchive();
@@ -319,6 +321,44 @@ void TestArchive::tooLongPathFails()
     QVERIFY(folder.file(name).size() > 259);
     QVERIFY_THROWS_EXCEPTION(IoError, Archive::OpenArchive(folder.file(name)));
     QVERIFY(!QFile::exists(folder.file(name)));
+}
+
+void TestArchive::pathAtTheLimit_data()
+{
+    QTest::addColumn<int>("pathLength");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("259 characters") << 259 << true;
+    QTest::newRow("260 characters") << 260 << false;
+}
+
+// An archive whose path has 259 characters opens, reads and writes; one of
+// 260 is refused even when the file exists, and stays as it was.
+void TestArchive::pathAtTheLimit()
+{
+    QFETCH(int, pathLength);
+    QFETCH(bool, opens);
+    ProgramFolderFixture folder;
+    const QString path = folder.file(QString(pathLength - int(folder.path().size()) - 4, u'n') + u".dia");
+    QCOMPARE(path.size(), pathLength);
+    const QByteArray bytes = numberedPage(1);
+    writeFile(path, bytes);
+    if (!opens) {
+        QVERIFY_THROWS_EXCEPTION(IoError, Archive::OpenArchive(path));
+        QVERIFY_THROWS_EXCEPTION(IoError, ScanArchive(path, [](int, RecordView) { return true; }));
+        QCOMPARE(readFile(path), bytes);
+        return;
+    }
+    Archive archive = Archive::OpenArchive(path);
+    QCOMPARE(archive.RecordCount(), 1);
+    const TScheda record = archive.ReadRecord();
+    QCOMPARE(FieldText(record, Field::Titolo), QStringLiteral("Titolo 1"));
+    archive.SeekRecord(1);
+    archive.WriteRecord(record);
+    archive.CloseArchive();
+    QCOMPARE(readFile(path), bytes + bytes);
+    int seen = 0;
+    ScanArchive(path, [&seen](int, RecordView) { return ++seen > 0; });
+    QCOMPARE(seen, 2);
 }
 
 void TestArchive::scanReadsEveryPageInOrder()

@@ -33,6 +33,7 @@ private slots:
     void order_data();
     void order();
     void listsOnlyArchivesDirectlyInFolder();
+    void listsCaseVariantsInOneOrder();
     void listsLinksToFiles();
     void listOfMissingFolderIsEmpty();
 };
@@ -78,6 +79,10 @@ void TestCatalogue::acceptedNames_data()
     QTest::newRow("com10") << QStringLiteral("COM10");
     QTest::newRow("device as extension") << QStringLiteral("diario.con");
     QTest::newRow("device after a blank") << QStringLiteral("a con");
+    // Other superscripts are no digits to Windows.
+    QTest::newRow("com superscript four") << QStringLiteral("COM\u2074");
+    QTest::newRow("lpt superscript zero") << QStringLiteral("lpt\u2070");
+    QTest::newRow("com superscript two and more") << QStringLiteral("com\u00B2\u00B2");
 }
 
 void TestCatalogue::acceptedNames()
@@ -110,6 +115,15 @@ void TestCatalogue::refusedNames_data()
     for (const char *name : {"CON", "con", "Prn", "aux", "nUl", "COM1", "com5", "Com9", "LPT1", "lpt9", "con.txt",
                              "NUL.tar.gz", "con .txt", "aux..", "lpt3.", "com\u00B9"})
         QTest::addRow("device %s", name) << QString::fromUtf8(name) << device;
+    // Windows reads the superscripts one, two and three as digits too.
+    for (const QString &port : {QStringLiteral("COM"), QStringLiteral("lpt")}) {
+        for (const QChar superscript : {QChar(0x00B9), QChar(0x00B2), QChar(0x00B3)}) {
+            for (const QString &after : {QString(), QStringLiteral(".txt")}) {
+                const QString name = port + superscript + after;
+                QTest::addRow("device %s", qPrintable(name)) << name << device;
+            }
+        }
+    }
 }
 
 void TestCatalogue::refusedNames()
@@ -215,6 +229,15 @@ void TestCatalogue::order_data()
     QTest::newRow("accented by code") << QStringList{u"\u00E8.dia"_s, u"z.dia"_s, u"\u00C8.dia"_s, u"E.dia"_s}
                                       << QStringList{u"E.dia"_s, u"z.dia"_s, u"\u00C8.dia"_s, u"\u00E8.dia"_s};
     QTest::newRow("prefix first") << QStringList{u"ab.dia"_s, u"a.dia"_s} << QStringList{u"a.dia"_s, u"ab.dia"_s};
+    // Names equal but for the case of their letters still have one order,
+    // whatever order they come in: by their codes, capitals first.
+    const QStringList cases{u"DIARIO.dia"_s, u"DIario.dia"_s, u"Diario.DIA"_s, u"Diario.dia"_s, u"diario.dia"_s};
+    QTest::newRow("letter case only, given in order") << cases << cases;
+    QTest::newRow("letter case only, given backwards") << QStringList{cases.rbegin(), cases.rend()} << cases;
+    QTest::newRow("letter case only, mixed")
+        << QStringList{u"Diario.dia"_s, u"diario.dia"_s, u"DIARIO.dia"_s, u"Diario.DIA"_s, u"DIario.dia"_s} << cases;
+    QTest::newRow("letter case among others") << QStringList{u"b.dia"_s, u"a.dia"_s, u"B.dia"_s, u"A.dia"_s}
+                                              << QStringList{u"A.dia"_s, u"a.dia"_s, u"B.dia"_s, u"b.dia"_s};
 }
 
 void TestCatalogue::order()
@@ -240,6 +263,20 @@ void TestCatalogue::listsOnlyArchivesDirectlyInFolder()
 }
 
 // A link to a file is a file to the user; a link to nowhere is not listed.
+// Files whose names differ only in letter case are listed in one order,
+// whatever order the folder gives them in.
+void TestCatalogue::listsCaseVariantsInOneOrder()
+{
+    const QStringList names{u"DIARIO.dia"_s, u"Diario.dia"_s, u"diario.DIA"_s, u"diario.dia"_s};
+    for (int round = 0; round < 2; ++round) {
+        ProgramFolderFixture folder;
+        // Created forwards, then backwards: the folder's own order differs.
+        for (qsizetype i = 0; i < names.size(); ++i)
+            writeFile(folder.file(names.at(round == 0 ? i : names.size() - 1 - i)), QByteArray());
+        QCOMPARE(ListArchives(folder.path()), names);
+    }
+}
+
 void TestCatalogue::listsLinksToFiles()
 {
     ProgramFolderFixture folder;

@@ -48,6 +48,8 @@ private slots:
     void typedCharacters_data();
     void typedCharacters();
     void typingStopsAt250();
+    void pathLimit_data();
+    void pathLimit();
     void pastedUnsafeNameRefused_data();
     void pastedUnsafeNameRefused();
     void fileSystemRefusal_data();
@@ -230,6 +232,41 @@ void TestCreaArchivio::typingStopsAt250()
 {
     type(txtFile(), QString(260, u'n'));
     QCOMPARE(txtFile()->text(), QString(250, u'n'));
+}
+
+void TestCreaArchivio::pathLimit_data()
+{
+    QTest::addColumn<int>("pathLength");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("259 characters") << 259 << true;
+    QTest::newRow("260 characters") << 260 << false;
+}
+
+// An archive path of 259 characters is the longest Windows holds: such a
+// diary is created; one character more is refused before anything is made.
+void TestCreaArchivio::pathLimit()
+{
+    QFETCH(int, pathLength);
+    QFETCH(bool, created);
+    const QString name = QString(pathLength - int(m_seams->folder.path().size()) - 4, u'n');
+    const QString path = m_seams->folder.file(name + u".dia"_s);
+    QCOMPARE(path.size(), pathLength);
+    paste(u"  "_s + name + u" "_s); // the blanks around it do not count
+    click(screen(), "btnApplica");
+    const auto records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    if (created) {
+        QCOMPARE(records[0].kind, MessageDlg::Kind::Information);
+        QCOMPARE(records[0].text, CreatedInformation);
+        QCOMPARE(folderEntries(), QStringList{name + u".dia"_s});
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QVERIFY(Screens::Avvio()->isVisible());
+    } else {
+        QCOMPARE(records[0].kind, MessageDlg::Kind::Error);
+        QVERIFY2(records[0].text.contains(u"troppo lungo"_s), qPrintable(records[0].text));
+        QVERIFY(folderEntries().isEmpty());
+        QVERIFY(screen()->isVisible());
+    }
 }
 
 // Pasted text is not filtered, so names that would leave the program folder

@@ -5,8 +5,11 @@
 // them fails at the start. An ordinary user loses the write permission;
 // root, whom permissions do not stop, marks the folder immutable, which not
 // every file system offers. available() tells whether the lock holds.
+// Given a file instead, it locks the file the same way: it stays readable
+// but cannot be opened for writing.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <fcntl.h>
@@ -21,10 +24,12 @@ public:
     {
         if (::geteuid() != 0) {
             m_permissions = QFile::permissions(path);
-            m_locked = m_chmodded = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+            const bool folder = QFileInfo(path).isDir();
+            m_locked = m_chmodded =
+                QFile::setPermissions(path, folder ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
             return;
         }
-        m_fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+        m_fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
         if (m_fd < 0)
             return;
         if (::ioctl(m_fd, FS_IOC_GETFLAGS, &m_flags) != 0)

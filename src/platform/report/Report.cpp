@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -77,20 +78,74 @@ QString withoutTrailingBlanks(const QString &text)
     return text.left(end);
 }
 
+// The width a line takes when it is drawn on its own. A line cut out of a
+// wrapped paragraph can measure more alone than it did inside the paragraph
+// (control characters drawn as boxes, soft hyphens); the wider of the two
+// measures of the line alone is the one trusted.
+double drawnWidth(const QFont &font, const QString &line)
+{
+    if (line.isEmpty())
+        return 0;
+    return std::max(textWidth(font, line), QFontMetricsF(font, measuringDevice()).horizontalAdvance(line));
+}
+
+bool fits(const QFont &font, const QString &line, double width)
+{
+    return drawnWidth(font, withoutTrailingBlanks(line)) <= width + Epsilon;
+}
+
+// The longest start of `text` up to `length` characters that fits the width:
+// broken where a line may break if possible, else between two characters;
+// at least one character when not even that fits.
+qsizetype fittingLength(const QString &text, qsizetype length, const QFont &font, double width)
+{
+    for (const QTextBoundaryFinder::BoundaryType type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
+        QTextBoundaryFinder boundaries(type, text.left(length));
+        boundaries.toEnd();
+        for (qsizetype at = boundaries.toPreviousBoundary(); at > 0; at = boundaries.toPreviousBoundary()) {
+            if (fits(font, text.left(at), width))
+                return at;
+        }
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype one = graphemes.toNextBoundary();
+    return one > 0 ? one : 1;
+}
+
 void wrapInto(QStringList &out, const QString &paragraph, const QFont &font, double width)
 {
     if (paragraph.isEmpty()) {
         out += QString();
         return;
     }
-    QTextLayout layout(paragraph, font, measuringDevice());
-    layout.setTextOption(measuringOption(QTextOption::WrapAtWordBoundaryOrAnywhere));
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        out += withoutTrailingBlanks(paragraph.mid(line.textStart(), line.textLength()));
+    qsizetype start = 0;
+    while (start < paragraph.size()) {
+        // The lines Qt proposes are taken while they fit when measured alone;
+        // the first that does not is shortened and the rest laid out afresh
+        // from its end.
+        const QString rest = paragraph.mid(start);
+        QTextLayout layout(rest, font, measuringDevice());
+        layout.setTextOption(measuringOption(QTextOption::WrapAtWordBoundaryOrAnywhere));
+        layout.beginLayout();
+        qsizetype done = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const QString text = rest.mid(line.textStart(), line.textLength());
+            if (fits(font, text, width)) {
+                out += withoutTrailingBlanks(text);
+                done = line.textStart() + line.textLength();
+                continue;
+            }
+            const qsizetype length = fittingLength(text, text.size(), font, width);
+            out += withoutTrailingBlanks(text.left(length));
+            done = line.textStart() + length;
+            break;
+        }
+        layout.endLayout();
+        if (done <= 0)
+            break; // nothing laid out: cannot happen with text left, but never loop
+        start += done;
     }
-    layout.endLayout();
 }
 
 QString evaluated(const QString &text)
