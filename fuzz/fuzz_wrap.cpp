@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cstdint>
@@ -165,8 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (i > 0)
             FUZZ_CHECK(line.origin.y() > lines.at(i - 1).origin.y());
         const double drawn = drawnWidth(font, line.text);
-        // A line of one character has nowhere to break.
-        if (line.text.size() == 1 || (line.text.size() == 2 && line.text.at(0).isHighSurrogate()))
+        // A line of one character as a reader sees it (one grapheme cluster,
+        // such as a run of Hangul jamo that joins into one syllable) has
+        // nowhere to break.
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line.text);
+        if (clusters.toNextBoundary() == line.text.size())
             continue;
         if (drawn > room + Tolerance)
             fail("wider than the box", line.text, drawn, room);
