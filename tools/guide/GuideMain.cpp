@@ -11,12 +11,13 @@
 #include "GuideScreens.h"
 
 #include "BuildSettings.h"
+#include "platform/IoError.h"
+#include "platform/SafeFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -85,14 +86,15 @@ int main(int argc, char *argv[])
     // Written aside and moved into place whole: a failed build never leaves
     // a cut-short guide beside the program.
     QDir().mkpath(QFileInfo(outputPath).absolutePath());
-    QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly)) {
-        Warn(QStringLiteral("impossibile scrivere %1: %2").arg(outputPath, output.errorString()));
-        return EXIT_FAILURE;
-    }
-    const int pages = GuideDocument::WritePdf(source, pictures.screens, &output);
-    if (pages == 0 || !output.commit()) {
-        Warn(QStringLiteral("impossibile scrivere %1: %2").arg(outputPath, output.errorString()));
+    int pages = 0;
+    try {
+        SafeFile::replaceFile(outputPath, [&](QIODevice &output) {
+            pages = GuideDocument::WritePdf(source, pictures.screens, &output);
+            if (pages == 0)
+                throw IoError(QStringLiteral("la guida non ha pagine"));
+        });
+    } catch (const IoError &error) {
+        Warn(QStringLiteral("impossibile scrivere %1: %2").arg(outputPath, error.description()));
         return EXIT_FAILURE;
     }
     std::printf("Guida.pdf: %d pagine, %lld schermate\n", pages, static_cast<long long>(pictures.screens.size()));
