@@ -97,6 +97,13 @@ int main(int argc, char *argv[])
         Warn(QStringLiteral("impossibile scrivere %1: %2").arg(outputPath, error.description()));
         return EXIT_FAILURE;
     }
+    // The guide is a document for everyone who runs the program, not a file
+    // of one user's: readable by all, as installed documents are.
+    if (!QFile::setPermissions(outputPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ReadOther)) {
+        Warn(QStringLiteral("impossibile rendere leggibile %1").arg(outputPath));
+        return EXIT_FAILURE;
+    }
     std::printf("Guida.pdf: %d pagine, %lld schermate\n", pages, static_cast<long long>(pictures.screens.size()));
     return EXIT_SUCCESS;
 }
