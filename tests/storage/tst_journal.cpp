@@ -61,6 +61,15 @@ QByteArray joined(const QList<QByteArray> &pages)
     return bytes;
 }
 
+// The journal that a save over page `number` writes, as it went to the disk.
+QByteArray journalOfSave(const QString &folder, const QString &path, int number)
+{
+    crashlog::Recorder recorder(folder);
+    recorder.install();
+    SavePage(path, recordOf(newPage(number, 1)), number);
+    return recorder.log[1].bytes;
+}
+
 int statesChecked = 0;
 
 } // namespace
@@ -268,11 +277,7 @@ void TestJournal::tornJournalIsDropped()
     QTemporaryDir dir;
     const QString path = dir.filePath(Diary);
     writeFile(path, numberedPage(1));
-    crashlog::Recorder recorder(dir.path());
-    recorder.install();
-    SavePage(path, recordOf(newPage(1, 1)), 1);
-    FileOps::setForTesting(nullptr);
-    const QByteArray journal = recorder.log[1].bytes;
+    const QByteArray journal = journalOfSave(dir.path(), path, 1);
     // Whole, it puts the old page back; torn anywhere, or changed in any
     // byte, it only goes.
     writeFile(JournalPathOf(path), journal);
@@ -297,11 +302,7 @@ void TestJournal::readOnlyFolderReadsAsIs()
     QTemporaryDir dir;
     const QString path = dir.filePath(Diary);
     writeFile(path, numberedPage(1) + numberedPage(2));
-    crashlog::Recorder recorder(dir.path());
-    recorder.install();
-    SavePage(path, recordOf(newPage(2, 1)), 2);
-    FileOps::setForTesting(nullptr);
-    writeFile(JournalPathOf(path), recorder.log[1].bytes);
+    writeFile(JournalPathOf(path), journalOfSave(dir.path(), path, 2));
     {
         LockedFolder lock(dir.path());
         if (!lock.available())
@@ -322,11 +323,7 @@ void TestJournal::deleteAndCreateTakeTheJournal()
     QTemporaryDir dir;
     const QString path = dir.filePath(Diary);
     writeFile(path, numberedPage(1));
-    crashlog::Recorder recorder(dir.path());
-    recorder.install();
-    SavePage(path, recordOf(newPage(1, 1)), 1);
-    FileOps::setForTesting(nullptr);
-    const QByteArray journal = recorder.log[1].bytes;
+    const QByteArray journal = journalOfSave(dir.path(), path, 1);
 
     writeFile(JournalPathOf(path), journal);
     QVERIFY(Catalogue::DeleteArchive(path));
