@@ -36,13 +36,6 @@ TfrmCambiaPassword::TfrmCambiaPassword(QWidget *parent)
 
 TfrmCambiaPassword::~TfrmCambiaPassword() = default;
 
-void TfrmCambiaPassword::showEvent(QShowEvent *event)
-{
-    GradientForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmCambiaPassword::FormShow()
 {
     CentreWindow(this);

@@ -23,11 +23,10 @@ signals:
     void closed();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void cmdOKClick();
     void clearEdits();
 

@@ -38,13 +38,6 @@ void TfrmPassword::ReturnFromChange()
     ui->txtPassword->setFocus();
 }
 
-void TfrmPassword::showEvent(QShowEvent *event)
-{
-    GradientForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmPassword::FormShow()
 {
     CentreWindow(this);

@@ -29,11 +29,10 @@ signals:
     void exitRequested();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void cmdOKClick();
     void cmdEsciClick();
 

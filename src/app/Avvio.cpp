@@ -2,6 +2,7 @@
 
 #include "app/Info.h"
 #include "app/Splash.h"
+#include "help/Guida.h"
 #include "platform/ModalDialog.h"
 #include "platform/OpenURL.h"
 #include "ui_Avvio.h"
@@ -26,7 +27,7 @@ TfrmAvvio::TfrmAvvio(QWidget *parent)
     connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmAvvio::openRequested);
     connect(ui->imgInfo, &QAbstractButton::clicked, this, &TfrmAvvio::imgInfoClick);
     connect(ui->imgCopyright, &QAbstractButton::clicked, this, &TfrmAvvio::imgCopyrightClick);
-    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmAvvio::helpRequested);
+    connect(ui->imgGuida, &QAbstractButton::clicked, this, [this] { ShowHelp(HelpTopic::Avvio, this); });
     connect(ui->imgSito, &QAbstractButton::clicked, this, &TfrmAvvio::imgSitoClick);
     connect(ui->imgEsci, &QAbstractButton::clicked, this, &TfrmAvvio::exitRequested);
 

@@ -23,7 +23,6 @@ signals:
     void openRequested();
     // The exit icon or the window's close: the program ends.
     void exitRequested();
-    void helpRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

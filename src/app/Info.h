@@ -19,10 +19,8 @@ public:
     ~TfrmInfo() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
-    void lnkWebClick();
-
     std::unique_ptr<Ui::TfrmInfo> ui;
 };

@@ -3,7 +3,6 @@
 #include "access/CambiaPassword.h"
 #include "access/Password.h"
 #include "app/Avvio.h"
-#include "app/Guida.h"
 #include "editor/Diario.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
@@ -65,16 +64,6 @@ void WireFlow(const ScreenSet &s)
 
     // Editor: back to the hub (its defaults are written first).
     QObject::connect(s.diario, &TfrmDiario::closed, s.diario, [s] { HandOver(s.diario, s.avvio); });
-
-    // Help, modal over the screen whose icon was clicked.
-    QObject::connect(s.avvio, &TfrmAvvio::helpRequested, s.avvio, [s] { ShowHelp(HelpTopic::Avvio, s.avvio); });
-    QObject::connect(s.creaArchivio, &TfrmCreaArchivio::helpRequested, s.creaArchivio,
-                     [s] { ShowHelp(HelpTopic::Diari, s.creaArchivio); });
-    QObject::connect(s.apriArchivio, &TfrmApriArchivio::helpRequested, s.apriArchivio,
-                     [s] { ShowHelp(HelpTopic::Diari, s.apriArchivio); });
-    QObject::connect(s.diario, &TfrmDiario::helpRequested, s.diario, [s] { ShowHelp(HelpTopic::Diari, s.diario); });
-    QObject::connect(s.diario, &TfrmDiario::exportHelpRequested, s.diario,
-                     [](QWidget *exportWindow) { ShowHelp(HelpTopic::Esportazione, exportWindow); });
 }
 
 } // namespace

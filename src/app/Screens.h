@@ -10,10 +10,11 @@ class TfrmDiario;
 
 // The six long-lived screens, created once at start-up and kept until the
 // program ends, and the whole flow between them (Screens.cpp reads as the
-// map of the program). They are this registry's only entries: every other
-// window (help, information, credits, search, lists, export, preview,
-// print) is a dialog that the screen needing it creates on its own stack
-// and opens modally through ModalDialog.
+// map of the program: navigation and nothing else). They are this
+// registry's only entries: every other window (help, information, credits,
+// search, lists, export, preview, print) is a dialog that the window
+// needing it creates on its own stack and opens modally through
+// ModalDialog; a help icon, for one, calls ShowHelp(topic, this).
 //
 // Screens never name each other: each announces what happened with a
 // signal, and the flow here shows the next screen first, then hides the

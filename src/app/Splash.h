@@ -20,10 +20,8 @@ public:
     ~TfrmSplash() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
-    void lnkWebClick();
-
     std::unique_ptr<Ui::TfrmSplash> ui;
 };

@@ -2,6 +2,7 @@
 
 #include "access/PasswordCheck.h"
 #include "editor/EditorDefaults.h"
+#include "help/Guida.h"
 #include "lists/Segnalati.h"
 #include "lists/TrovaPagina.h"
 #include "output/AnteprimaPagina.h"
@@ -73,7 +74,7 @@ TfrmDiario::TfrmDiario(QWidget *parent)
     connect(ui->cmdTrova, &QAbstractButton::clicked, this, &TfrmDiario::cmdTrovaClick);
     connect(ui->cmdNonPagati, &QAbstractButton::clicked, this, &TfrmDiario::cmdNonPagatiClick);
     connect(ui->cmdExcel, &QAbstractButton::clicked, this, &TfrmDiario::cmdExcelClick);
-    connect(ui->cmdGuida, &QAbstractButton::clicked, this, &TfrmDiario::helpRequested);
+    connect(ui->cmdGuida, &QAbstractButton::clicked, this, [this] { ShowHelp(HelpTopic::Diari, this); });
     connect(ui->cmdAnteprima, &QAbstractButton::clicked, this, &TfrmDiario::cmdAnteprimaClick);
     connect(ui->cmdStampa, &QAbstractButton::clicked, this, &TfrmDiario::cmdStampaClick);
     connect(ui->cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
@@ -168,14 +169,6 @@ QString TfrmDiario::RecordNumberText() const
 bool TfrmDiario::ReservedTextHidden() const
 {
     return ui->panTesto->isHidden();
-}
-
-// A restore from minimised is a spontaneous show and changes nothing.
-void TfrmDiario::showEvent(QShowEvent *event)
-{
-    GradientForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmDiario::FormShow()
@@ -368,36 +361,31 @@ void TfrmDiario::cmdStampaClick()
 void TfrmDiario::cmdTrovaClick()
 {
     TfrmTrovaPagina search(m_archivePath, this);
-    // The mark that the search was opened from here: a chosen page comes back.
-    search.setCallerMarker(QStringLiteral("diario"));
-    connect(&search, &TfrmTrovaPagina::stampaRequested, &search,
-            [&search](const QString &title, const QStringList &lines) { PrintSummary(&search, title, lines); });
-    ModalDialog::open(search);
-    RecallPages(search.RecalledPages());
+    OpenList(search);
 }
 
 void TfrmDiario::cmdNonPagatiClick()
 {
     TfrmSegnalati toComplete(m_archivePath, this);
-    connect(&toComplete, &TfrmSegnalati::stampaRequested, &toComplete,
-            [&toComplete](const QString &title, const QStringList &lines) { PrintSummary(&toComplete, title, lines); });
-    ModalDialog::open(toComplete);
-    RecallPages(toComplete.RecalledPages());
+    OpenList(toComplete);
 }
 
-// Every page found is shown in turn, so the last one stays; the reserved
-// text keeps its state.
-void TfrmDiario::RecallPages(const QList<std::pair<int, TScheda>> &pages)
+// A list of pages over the editor: its Stampa prints the summary, and the
+// pages a double click recalls are shown in turn, so the last one stays;
+// the reserved text keeps its state.
+void TfrmDiario::OpenList(SummaryListDialog &list)
 {
-    for (const auto &[number, record] : pages)
+    list.setRecallsPages(true);
+    connect(&list, &SummaryListDialog::stampaRequested, &list,
+            [&list](const QString &title, const QStringList &lines) { PrintSummary(&list, title, lines); });
+    ModalDialog::open(list);
+    for (const auto &[number, record] : list.RecalledPages())
         ShowPage(record, number);
 }
 
 void TfrmDiario::cmdExcelClick()
 {
     TfrmExpDiario exportWindow(m_archivePath, this);
-    connect(&exportWindow, &TfrmExpDiario::helpRequested, this,
-            [this, &exportWindow] { emit exportHelpRequested(&exportWindow); });
     ModalDialog::open(exportWindow);
 }
 

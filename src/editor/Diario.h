@@ -9,6 +9,7 @@
 namespace Ui {
 class TfrmDiario;
 }
+class SummaryListDialog;
 
 // The page editor of one open diary: shows, browses, creates and saves its
 // pages, and hides the reserved text behind the access password.
@@ -39,16 +40,12 @@ public:
 signals:
     // The editor closed (its defaults are written): back to the hub.
     void closed();
-    // The editor's help icon; the export window's, over that window.
-    void helpRequested();
-    void exportHelpRequested(QWidget *exportWindow);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void cmdSalvaClick();
     void browse(BrowseCommand command);
     void cmdTrovaClick();
@@ -56,7 +53,7 @@ private:
     void cmdExcelClick();
     void cmdAnteprimaClick();
     void cmdStampaClick();
-    void RecallPages(const QList<std::pair<int, TScheda>> &pages);
+    void OpenList(SummaryListDialog &list);
     void btnNascondiClick();
     void cmdOKClick();
     void setReservedTextHidden(bool hidden);

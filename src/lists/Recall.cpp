@@ -7,19 +7,17 @@
 #include <cstring>
 #include <optional>
 
-Recall RecallPages(const QString &archivePath, const QString &line)
+QList<RecalledPage> RecallPages(const QString &archivePath, const QString &line)
 {
-    Recall recall;
-    std::optional<std::pair<int, TScheda>> lastDecisive;
-    std::optional<std::pair<int, TScheda>> lastUndecided;
+    std::optional<RecalledPage> lastDecisive;
+    std::optional<RecalledPage> lastUndecided;
     auto keep = [](int number, RecordView record) {
-        std::pair<int, TScheda> page{number, TScheda()};
+        RecalledPage page{number, TScheda()};
         std::memcpy(page.second.bytes.data(), record.bytes(), size_t(RecordSize));
         return page;
     };
     try {
         FindSummaryLine(archivePath, line, [&](int number, RecordView record) {
-            recall.found.append(number);
             if (CompletedStateOf(record.fieldText(Field::Completato)) == CompletedState::Unknown) {
                 lastUndecided = keep(number, record);
             } else {
@@ -30,9 +28,10 @@ Recall RecallPages(const QString &archivePath, const QString &line)
     } catch (const IoError &) {
         // The pages found before the failure are still brought back.
     }
+    QList<RecalledPage> pages;
     if (lastDecisive)
-        recall.pages.append(*lastDecisive);
+        pages.append(*lastDecisive);
     if (lastUndecided)
-        recall.pages.append(*lastUndecided);
-    return recall;
+        pages.append(*lastUndecided);
+    return pages;
 }

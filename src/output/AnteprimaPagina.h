@@ -1,7 +1,6 @@
 #pragma once
 
-#include "storage/Page.h"
-#include "widgets/GradientForm.h"
+#include "output/PageOutputDialog.h"
 
 #include <memory>
 
@@ -9,13 +8,9 @@ namespace Ui {
 class TfrmAnteprimaPagina;
 }
 
-// The page preview dialog: on Mostra anteprima it lays the page out on its
-// A4 sheet and shows it in the preview window (from which it can also be
-// printed), then closes; Annulla closes it with nothing shown.
-//
-// It prints the page as the editor shows it, saved or not: the diary name,
-// the page number text (empty for a new page) and the page's texts.
-class TfrmAnteprimaPagina : public GradientDialog
+// The page preview dialog: on Mostra anteprima the page's A4 sheet opens in
+// the preview window, from which it can also be printed.
+class TfrmAnteprimaPagina : public PageOutputDialog
 {
     Q_OBJECT
 
@@ -25,13 +20,8 @@ public:
     ~TfrmAnteprimaPagina() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void output(const report::PreparedReport &prepared) override;
 
 private:
-    void btnStampaClick();
-
     std::unique_ptr<Ui::TfrmAnteprimaPagina> ui;
-    QString m_diaryName;
-    QString m_pageNumber;
-    Page m_page;
 };

@@ -1,5 +1,6 @@
 #include "output/ExpDiario.h"
 
+#include "help/Guida.h"
 #include "output/ExportGrid.h"
 #include "output/ExportWriter.h"
 #include "platform/MessageDlg.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QShowEvent>
 
 namespace {
 
@@ -50,7 +50,7 @@ TfrmExpDiario::TfrmExpDiario(const QString &archivePath, QWidget *parent)
     hints->addBackdropWithParts(view);
 
     connect(ui->cmdEsporta, &QAbstractButton::clicked, this, &TfrmExpDiario::cmdEsportaClick);
-    connect(ui->cmdGuida, &QAbstractButton::clicked, this, &TfrmExpDiario::helpRequested);
+    connect(ui->cmdGuida, &QAbstractButton::clicked, this, [this] { ShowHelp(HelpTopic::Esportazione, this); });
     connect(ui->cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
 
     // The commands above the grid, then the grid; Tab leaves the grid
@@ -64,15 +64,10 @@ TfrmExpDiario::TfrmExpDiario(const QString &archivePath, QWidget *parent)
 
 TfrmExpDiario::~TfrmExpDiario() = default;
 
-void TfrmExpDiario::showEvent(QShowEvent *event)
-{
-    GradientDialog::showEvent(event);
-    if (!event->spontaneous() && !m_filled)
-        FormShow();
-}
-
 void TfrmExpDiario::FormShow()
 {
+    if (m_filled)
+        return;
     m_filled = true;
     CentreWindow(this);
     WaitCursor wait;

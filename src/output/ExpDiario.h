@@ -24,16 +24,8 @@ public:
     TfrmExpDiario(const QString &archivePath, QWidget *parent = nullptr);
     ~TfrmExpDiario() override;
 
-signals:
-    // cmdGuida: the help window should show the topic of this screen
-    // (HelpTopic::Esportazione). The window stays open beneath it.
-    void helpRequested();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void cmdEsportaClick();
     void commitOpenEdit();
 

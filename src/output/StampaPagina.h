@@ -1,7 +1,6 @@
 #pragma once
 
-#include "storage/Page.h"
-#include "widgets/GradientForm.h"
+#include "output/PageOutputDialog.h"
 
 #include <memory>
 
@@ -9,13 +8,9 @@ namespace Ui {
 class TfrmStampaPagina;
 }
 
-// The page print dialog: on Stampa it lays the page out on its A4 sheet
-// and prints it through the print dialog, then closes, printed or not;
-// Annulla closes it with nothing printed.
-//
-// It prints the page as the editor shows it, saved or not: the diary name,
-// the page number text (empty for a new page) and the page's texts.
-class TfrmStampaPagina : public GradientDialog
+// The page print dialog: on Stampa the page's A4 sheet goes to the print
+// dialog.
+class TfrmStampaPagina : public PageOutputDialog
 {
     Q_OBJECT
 
@@ -24,13 +19,8 @@ public:
     ~TfrmStampaPagina() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void output(const report::PreparedReport &prepared) override;
 
 private:
-    void btnStampaClick();
-
     std::unique_ptr<Ui::TfrmStampaPagina> ui;
-    QString m_diaryName;
-    QString m_pageNumber;
-    Page m_page;
 };

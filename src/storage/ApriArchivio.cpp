@@ -1,5 +1,6 @@
 #include "storage/ApriArchivio.h"
 
+#include "help/Guida.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Catalogue.h"
@@ -22,7 +23,7 @@ TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
     connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnApriClick);
     connect(ui->btnElimina, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnEliminaClick);
     connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
-    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmApriArchivio::helpRequested);
+    connect(ui->imgGuida, &QAbstractButton::clicked, this, [this] { ShowHelp(HelpTopic::Diari, this); });
 
     // The list first, then the commands in reading order.
     auto *keys = new KeyboardCommands(this);
@@ -31,15 +32,6 @@ TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
 }
 
 TfrmApriArchivio::~TfrmApriArchivio() = default;
-
-// A restore from minimised is a spontaneous show: the list and its
-// selection stay as they are.
-void TfrmApriArchivio::showEvent(QShowEvent *event)
-{
-    GradientForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
 
 void TfrmApriArchivio::FormShow()
 {

@@ -29,16 +29,14 @@ signals:
     void diaryChosen(const QString &archivePath, const QString &diaryName);
     // The screen closed without opening a diary.
     void closed();
-    void helpRequested();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     enum class CloseTo { Hub, Editor };
 
-    void FormShow();
+    void FormShow() override;
     void btnApriClick();
     void btnEliminaClick();
 

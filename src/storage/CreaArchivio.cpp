@@ -1,5 +1,6 @@
 #include "storage/CreaArchivio.h"
 
+#include "help/Guida.h"
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 #include "platform/MessageDlg.h"
@@ -36,7 +37,7 @@ TfrmCreaArchivio::TfrmCreaArchivio(QWidget *parent)
 
     connect(ui->btnApplica, &QAbstractButton::clicked, this, &TfrmCreaArchivio::btnApplicaClick);
     connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
-    connect(ui->imgGuida, &QAbstractButton::clicked, this, &TfrmCreaArchivio::helpRequested);
+    connect(ui->imgGuida, &QAbstractButton::clicked, this, [this] { ShowHelp(HelpTopic::Diari, this); });
 
     // The name first, then the commands in reading order.
     auto *keys = new KeyboardCommands(this);
@@ -50,14 +51,6 @@ bool TfrmCreaArchivio::IsFilteredCharacter(QChar c)
 {
     static const QString filtered = QStringLiteral("\"*/:<>?\\\u00B0\u00C7\u00D1\u00E7\u00F1");
     return filtered.contains(c);
-}
-
-// A restore from minimised is a spontaneous show: the typed name stays.
-void TfrmCreaArchivio::showEvent(QShowEvent *event)
-{
-    GradientForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmCreaArchivio::FormShow()

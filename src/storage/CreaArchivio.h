@@ -23,15 +23,13 @@ public:
 
 signals:
     void closed();
-    void helpRequested();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void btnApplicaClick();
     void CreaDiario();
 

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QShowEvent>
 
 void GradientBackground::setContainer(QWidget *window, QWidget *container)
 {
@@ -43,6 +44,13 @@ void GradientForm::resizeEvent(QResizeEvent *event)
     m_background.centreContainer(this);
 }
 
+void GradientForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
 GradientDialog::GradientDialog(const QColor &top, const QColor &bottom, QWidget *parent)
     : QDialog(parent), m_background(top, bottom)
 {
@@ -57,6 +65,13 @@ void GradientDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     m_background.centreContainer(this);
+}
+
+void GradientDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
 }
 
 // Enter reaching the window itself was not taken by the control that has the

@@ -31,9 +31,15 @@ public:
     GradientForm(const QColor &top, const QColor &bottom, QWidget *parent = nullptr);
 
 protected:
+    // What the window does each time the program shows it (centring, a
+    // fresh list, the first field focused). A restore from minimised is a
+    // spontaneous show and runs none of it.
+    virtual void FormShow() {}
+
     void setContainer(QWidget *container) { m_background.setContainer(this, container); }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     GradientBackground m_background;
@@ -50,9 +56,13 @@ public:
     GradientDialog(const QColor &top, const QColor &bottom, QWidget *parent = nullptr);
 
 protected:
+    // As GradientForm's: once per opening, not on a restore from minimised.
+    virtual void FormShow() {}
+
     void setContainer(QWidget *container) { m_background.setContainer(this, container); }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -1,10 +1,10 @@
 #include "support/GuiTest.h"
 
 #include "BuildSettings.h"
-#include "app/HelpTopics.h"
 #include "app/Info.h"
-#include "app/LinkText.h"
+#include "app/InfoLinks.h"
 #include "app/Splash.h"
+#include "widgets/LinkText.h"
 #include "widgets/Picture.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "../output/PdfText.h"
 
 #include "access/PasswordFile.h"
-#include "app/Guida.h"
+#include "help/Guida.h"
 #include "output/ExpDiario.h"
 #include "platform/Printing.h"
 

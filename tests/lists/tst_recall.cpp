@@ -75,10 +75,9 @@ void TestRecall::keepsWhatTheEditorShows()
     const QString path = m_dir.filePath(QStringLiteral("diario.dia"));
     writeFile(path, archiveOf(pages));
 
-    const Recall recall = RecallPages(path, FormatSummaryLine(recordOf(pages[1])));
-    QCOMPARE(recall.found, found);
+    const QList<RecalledPage> recalled = RecallPages(path, FormatSummaryLine(recordOf(pages[1])));
     QList<int> numbers;
-    for (const auto &[number, record] : recall.pages) {
+    for (const auto &[number, record] : recalled) {
         numbers << number;
         QCOMPARE(record.bytes, recordOf(pages[number - 1]).bytes);
     }
@@ -89,7 +88,7 @@ void TestRecall::keepsWhatTheEditorShows()
     for (int n : found)
         every.append({n, recordOf(pages[n - 1])});
     for (bool checkedBefore : {false, true})
-        QCOMPARE(shownAfter(recall.pages, checkedBefore), shownAfter(every, checkedBefore));
+        QCOMPARE(shownAfter(recalled, checkedBefore), shownAfter(every, checkedBefore));
 }
 
 void TestRecall::manyEqualPagesKeepOne()
@@ -99,18 +98,15 @@ void TestRecall::manyEqualPagesKeepOne()
         pages << page({"Anna", "Gita", "01/01/2024", {}, {}, {}, "n", "No"});
     const QString path = m_dir.filePath(QStringLiteral("uguali.dia"));
     writeFile(path, archiveOf(pages));
-    const Recall recall = RecallPages(path, FormatSummaryLine(recordOf(pages[0])));
-    QCOMPARE(recall.found.size(), 2000);
-    QCOMPARE(recall.pages.size(), 1);
-    QCOMPARE(recall.pages.first().first, 2000);
+    const QList<RecalledPage> recalled = RecallPages(path, FormatSummaryLine(recordOf(pages[0])));
+    QCOMPARE(recalled.size(), 1);
+    QCOMPARE(recalled.first().first, 2000);
 }
 
 void TestRecall::unreadableArchiveRecallsNothing()
 {
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("cartella.dia")));
-    const Recall recall = RecallPages(m_dir.filePath(QStringLiteral("cartella.dia")), QStringLiteral("Data: "));
-    QVERIFY(recall.found.isEmpty());
-    QVERIFY(recall.pages.isEmpty());
+    QVERIFY(RecallPages(m_dir.filePath(QStringLiteral("cartella.dia")), QStringLiteral("Data: ")).isEmpty());
 }
 
 QTEST_MAIN(TestRecall)

@@ -161,7 +161,6 @@ void TestSegnalati::recallIgnoresTheFlag()
     clickRow(d, 0);
     doubleClickRow(d, 0);
     QVERIFY(!d->isVisible());
-    QCOMPARE(d->FoundPages(), (QList<int>{2, 3}));
     QCOMPARE(d->RecalledPages().last().first, 3);
     QCOMPARE(d->RecalledPages().last().second.bytes, recordOf(completed).bytes);
 }

@@ -50,7 +50,7 @@ private slots:
     void enterInListFilterMovesToTrova();
     void recallBringsBackTheLaterOfEqualPages();
     void recallThroughTheModalOpening();
-    void recallNeedsTheEditorsMark();
+    void recallOnlyWhenAsked();
     void recallOfALineNoLongerInTheArchive();
     void recallWithoutSelection();
     void recallOfUnreadableArchive();
@@ -87,7 +87,7 @@ TfrmTrovaPagina *TestTrovaPagina::open(const QList<QByteArray> &pages)
 {
     writeFile(m_path, archiveOf(pages));
     m_dialog = std::make_unique<TfrmTrovaPagina>(m_path);
-    m_dialog->setCallerMarker(QStringLiteral("diario"));
+    m_dialog->setRecallsPages(true);
     m_dialog->show();
     m_dialog->activateWindow();
     [&] { QVERIFY(QTest::qWaitForWindowActive(m_dialog.get())); }();
@@ -368,7 +368,6 @@ void TestTrovaPagina::recallBringsBackTheLaterOfEqualPages()
     doubleClickRow(d, 0);
     QVERIFY(!d->isVisible());
     QCOMPARE(d->result(), int(QDialog::Accepted));
-    QCOMPARE(d->FoundPages(), (QList<int>{2, 4}));
     QVERIFY(!d->RecalledPages().isEmpty());
     QCOMPARE(d->RecalledPages().last().first, 4);
     QCOMPARE(FieldText(d->RecalledPages().last().second, Field::Luogo), QStringLiteral("Lecco"));
@@ -381,7 +380,7 @@ void TestTrovaPagina::recallThroughTheModalOpening()
     const QList<QByteArray> pages = searchPages();
     writeFile(m_path, archiveOf(pages));
     TfrmTrovaPagina dialog(m_path);
-    dialog.setCallerMarker(QStringLiteral(" diario "));
+    dialog.setRecallsPages(true);
     ModalDialog::setTestHook([&](QDialog &shown) {
         QCOMPARE(&shown, &dialog);
         type(find<QLineEdit>(&shown, "txtLuogo"), QStringLiteral("lecco"));
@@ -394,10 +393,10 @@ void TestTrovaPagina::recallThroughTheModalOpening()
     QCOMPARE(dialog.RecalledPages().first().second.bytes, recordOf(pages[3]).bytes);
 }
 
-void TestTrovaPagina::recallNeedsTheEditorsMark()
+void TestTrovaPagina::recallOnlyWhenAsked()
 {
     TfrmTrovaPagina *d = open(searchPages());
-    d->setCallerMarker(QStringLiteral("altro"));
+    d->setRecallsPages(false);
     search({});
     clickRow(d, 2);
     doubleClickRow(d, 2);
@@ -415,7 +414,6 @@ void TestTrovaPagina::recallOfALineNoLongerInTheArchive()
     clickRow(d, 2);
     doubleClickRow(d, 2);
     QVERIFY(!d->isVisible());
-    QVERIFY(d->FoundPages().isEmpty());
     QVERIFY(d->RecalledPages().isEmpty());
     QCOMPARE(messages(), QList<Message>());
 }

@@ -1,15 +1,16 @@
 #include "support/GuiTest.h"
 #include "support/LockedFolder.h"
 
+#include "help/Guida.h"
 #include "output/ExpDiario.h"
 #include "platform/FileOps.h"
+#include "platform/ModalDialog.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTableView>
 
 using namespace fixtures;
@@ -72,6 +73,23 @@ QByteArray threePages()
 QByteArray cell(const QByteArray &text)
 {
     return "<td style=\"text-align: left;\" sdnum=\"1040;0;@\">" + text + "</td>";
+}
+
+} // namespace
+
+namespace {
+
+// Counts the help windows opened over `window` on the export's topic from
+// now on, as the modal seam sees them.
+std::shared_ptr<int> CountExportHelp(QWidget *window)
+{
+    auto count = std::make_shared<int>(0);
+    ModalDialog::setTestHook([count, window](QDialog &shown) {
+        if (qobject_cast<TfrmGuida *>(&shown) && shown.parentWidget() == window &&
+            find<QLabel>(&shown, "lblTitolo")->text() == HelpTopics::Topic(HelpTopic::Esportazione).title)
+            ++*count;
+    });
+    return count;
 }
 
 } // namespace
@@ -420,9 +438,9 @@ void TestExpDiario::failingExport()
 void TestExpDiario::guidaAndEsci()
 {
     open(threePages());
-    QSignalSpy help(m_window.get(), &TfrmExpDiario::helpRequested);
+    const auto help = CountExportHelp(m_window.get());
     click(m_window.get(), "cmdGuida");
-    QCOMPARE(help.count(), 1);
+    QCOMPARE(*help, 1);
     QVERIFY(m_window->isVisible());
     click(m_window.get(), "cmdEsci");
     QVERIFY(!m_window->isVisible());
@@ -456,14 +474,14 @@ void TestExpDiario::keysEqualClicks()
         cleanup();
         init();
         open(threePages());
-        QSignalSpy help(m_window.get(), &TfrmExpDiario::helpRequested);
+        const auto help = CountExportHelp(m_window.get());
         press(find<QAbstractButton>(m_window.get(), command.constData()), how);
         QStringList seen;
         for (const Message &message : messages())
             seen << message.second;
         seen << TMisc::takeRecordedForTesting().replaceInStrings(m_seams->folder.path(), u"<folder>/"_s)
              << (QFileInfo::exists(xls()) ? u"exported"_s : u"no file"_s)
-             << (m_window->isVisible() ? u"shown"_s : u"closed"_s) << QString::number(help.count());
+             << (m_window->isVisible() ? u"shown"_s : u"closed"_s) << QString::number(*help);
         outcomes << seen;
     }
     QCOMPARE(outcomes[1], outcomes[0]);

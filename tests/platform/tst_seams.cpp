@@ -3,7 +3,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 
-#include "app/HelpTopics.h"
+#include "app/InfoLinks.h"
 
 #include <QDesktopServices>
 #include <QDialog>

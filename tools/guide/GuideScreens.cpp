@@ -20,9 +20,9 @@
 #include "storage/Page.h"
 
 #include "app/Avvio.h"
-#include "app/Guida.h"
 #include "app/Info.h"
 #include "app/Splash.h"
+#include "help/Guida.h"
 
 #include <QAbstractButton>
 #include <QApplication>

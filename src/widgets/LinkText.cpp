@@ -1,7 +1,9 @@
-#include "app/LinkText.h"
+#include "widgets/LinkText.h"
 
+#include "platform/OpenURL.h"
 #include "widgets/KeyboardCommands.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QPainter>
 
@@ -60,4 +62,27 @@ void LinkText::paintEvent(QPaintEvent *)
     painter.setPen(m_colour);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+void SetUpLinkWindow(QDialog *window, LinkText *link, QAbstractButton *picture, QAbstractButton *btnChiudi,
+                     std::function<QString()> target, QWidget *first)
+{
+    link->adjustSize();
+    link->followPressesOf(picture);
+    const auto open = [link, target = std::move(target)] {
+        link->setColour(LinkText::RestColour);
+        // Whether anything can open the target is the desktop's business:
+        // the window stays as it is either way.
+        TMisc::Open(target());
+    };
+    QObject::connect(link, &QAbstractButton::clicked, window, open);
+    QObject::connect(picture, &QAbstractButton::clicked, window, open);
+    QObject::connect(btnChiudi, &QAbstractButton::clicked, window, &QDialog::accept);
+
+    auto *keys = new KeyboardCommands(window);
+    QList<QWidget *> order{picture, link, btnChiudi};
+    if (first)
+        order.prepend(first);
+    keys->setTabOrder(order);
+    keys->setShortcut(btnChiudi, Qt::Key_Escape);
 }

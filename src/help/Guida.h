@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HelpTopics.h"
+#include "help/HelpTopics.h"
 #include "widgets/GradientForm.h"
 
 #include <memory>
@@ -22,14 +22,12 @@ public:
     void ShowTopic(const HelpTopicText &topic);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
-    void lnkWebClick();
-
     std::unique_ptr<Ui::TfrmGuida> ui;
 };
 
-// What every help icon does: the help window on the icon's topic, modal over
-// the screen that carries the icon, gone when closed.
+// What every help icon does, from the window that carries it: the help
+// window on the icon's topic, modal over that window, gone when closed.
 void ShowHelp(HelpTopic topic, QWidget *parent);

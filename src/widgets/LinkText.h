@@ -3,6 +3,10 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include <functional>
+
+class QDialog;
+
 // A clickable text of the help, information and credits windows: underlined,
 // dark blue at rest and orange while a mouse button is held down on it or on
 // a picture that opens the same link. Being a button it is reachable by
@@ -33,3 +37,11 @@ protected:
 private:
     QColor m_colour = RestColour;
 };
+
+// What the help, information and credits windows share: a link and the
+// picture beside it both hand `target()` to the desktop, the link going
+// back to its rest colour first; Chiudi (or Escape) closes the window.
+// Tab visits `first` (if any), the picture, the link, then Chiudi. The
+// link is sized to the text it holds when this is called.
+void SetUpLinkWindow(QDialog *window, LinkText *link, QAbstractButton *picture, QAbstractButton *btnChiudi,
+                     std::function<QString()> target, QWidget *first = nullptr);

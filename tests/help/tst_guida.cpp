@@ -1,11 +1,11 @@
 #include "support/GuiTest.h"
 
-#include "app/Guida.h"
-#include "app/HelpTopics.h"
-#include "app/LinkText.h"
 #include "editor/Diario.h"
+#include "help/Guida.h"
+#include "help/HelpTopics.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
+#include "widgets/LinkText.h"
 #include "widgets/Picture.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "BuildSettings.h"
-#include "app/HelpTopics.h"
+#include "help/HelpTopics.h"
 
 #include <QTest>
 
@@ -40,10 +40,6 @@ private slots:
     void hubNamesBuildPassword();
     void guideCommandQuotesPathInProgramFolder();
     void guideCommandReadsInstalledGuide();
-    void mailLink();
-    void supportMailLinkUsesBuildAddress();
-    void hostName_data();
-    void hostName();
 };
 
 void TestHelpTopics::titlesAndCounts_data()
@@ -269,42 +265,6 @@ void TestHelpTopics::guideCommandReadsInstalledGuide()
     const QString command = HelpTopics::GuideCommand();
     ProgramFolder::use(QString(), QString());
     QCOMPARE(command, QStringLiteral("\"/usr/share/ombrivo/Guida.pdf\""));
-}
-
-void TestHelpTopics::mailLink()
-{
-    QCOMPARE(InfoLinks::MailLink(QStringLiteral("aiuto@esempio.it")),
-             QStringLiteral("\"mailto:aiuto@esempio.it?subject=Software Ombrivo&body=Salve, desidererei avere le "
-                            "seguenti informazioni sul software in oggetto:\""));
-}
-
-void TestHelpTopics::supportMailLinkUsesBuildAddress()
-{
-    const QString link = InfoLinks::SupportMailLink();
-    QVERIFY(link.startsWith(QStringLiteral("\"mailto:") + QString::fromUtf8(BuildSettings::SupportMail) +
-                            QStringLiteral("?subject=")));
-    QVERIFY(link.endsWith(QStringLiteral(" in oggetto:\"")));
-    QVERIFY(!link.contains(u'%'));
-    QCOMPARE(InfoLinks::SupportMailAddress(), QString::fromUtf8(BuildSettings::SupportMail));
-}
-
-void TestHelpTopics::hostName_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("host");
-    QTest::newRow("secure") << QStringLiteral("https://www.ombrivo.example") << QStringLiteral("www.ombrivo.example");
-    QTest::newRow("trailing slash") << QStringLiteral("https://www.esempio.it/") << QStringLiteral("www.esempio.it");
-    QTest::newRow("path and query") << QStringLiteral("http://esempio.it/chi/siamo?x=1")
-                                    << QStringLiteral("esempio.it");
-    QTest::newRow("no scheme") << QStringLiteral("www.esempio.it") << QStringLiteral("www.esempio.it");
-    QTest::newRow("case kept") << QStringLiteral("https://www.Esempio.IT") << QStringLiteral("www.Esempio.IT");
-}
-
-void TestHelpTopics::hostName()
-{
-    QFETCH(QString, address);
-    QFETCH(QString, host);
-    QCOMPARE(InfoLinks::HostName(address), host);
 }
 
 QTEST_GUILESS_MAIN(TestHelpTopics)

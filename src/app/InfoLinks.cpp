@@ -1,0 +1,56 @@
+#include "app/InfoLinks.h"
+
+#include "BuildSettings.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString FromUtf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+namespace InfoLinks {
+
+QString MailLink(const QString &address)
+{
+    return u'"' + QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + FromUtf8(MailSubject) +
+           QStringLiteral("&body=") + FromUtf8(MailBody) + u'"';
+}
+
+QString SupportMailLink()
+{
+    return MailLink(SupportMailAddress());
+}
+
+QString SupportMailAddress()
+{
+    return FromUtf8(BuildSettings::SupportMail);
+}
+
+QString WebSiteAddress()
+{
+    return FromUtf8(BuildSettings::WebSite);
+}
+
+QString HostName(const QString &webAddress)
+{
+    QString host = webAddress.trimmed();
+    const qsizetype scheme = host.indexOf(QStringLiteral("://"));
+    if (scheme >= 0)
+        host.remove(0, scheme + 3);
+    const qsizetype end = host.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+    if (end >= 0)
+        host.truncate(end);
+    return host;
+}
+
+QString WebSiteHostName()
+{
+    return HostName(WebSiteAddress());
+}
+
+} // namespace InfoLinks
