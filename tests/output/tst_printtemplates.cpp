@@ -9,8 +9,8 @@
 #include "lists/SummaryLine.h"
 #include "output/ReportRiepilogo.h"
 #include "output/ReportScheda.h"
-#include "platform/Clock.h"
 #include "platform/report/Report.h"
+#include "support/StandIns.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -82,9 +82,6 @@ class TestPrintTemplates : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixedForTesting(Today); }
-    void cleanup() { Clock::setFixedForTesting(QDate()); }
-
     void schedaSheet();
     void schedaObjects_data();
     void schedaObjects();
@@ -103,6 +100,10 @@ private slots:
     void missingTemplateObjectIsAFault();
     void summaryEntriesWithLineBreaks_data();
     void summaryEntriesWithLineBreaks();
+
+private:
+    // The date the reports print as today.
+    const standins::ClockStandIn m_today{Today};
 };
 
 void TestPrintTemplates::schedaSheet()

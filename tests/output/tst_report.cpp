@@ -5,8 +5,8 @@
 #include "output/PdfText.h"
 #include "output/ReportMetrics.h"
 
-#include "platform/Clock.h"
 #include "platform/report/Report.h"
+#include "support/StandIns.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -95,9 +95,6 @@ class TestReport : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixedForTesting(QDate(2024, 3, 5)); }
-    void cleanup() { Clock::setFixedForTesting(QDate()); }
-
     void textBreaks();
     void expressions_data();
     void expressions();
@@ -115,6 +112,10 @@ private slots:
     void paintsEverySheetIntoPdf();
     void sheetSequence_data();
     void sheetSequence();
+
+private:
+    // The date the reports print as today.
+    const standins::ClockStandIn m_today{QDate(2024, 3, 5)};
 };
 
 void TestReport::textBreaks()

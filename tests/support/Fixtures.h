@@ -4,7 +4,7 @@
 // archive files written byte by byte, independently of the program's own
 // writer.
 
-#include "platform/ProgramFolder.h"
+#include "StandIns.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,8 +12,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 namespace fixtures {
 
@@ -68,13 +66,12 @@ inline QByteArray readFile(const QString &path)
 class ProgramFolderFixture
 {
 public:
-    ProgramFolderFixture() : m_dir(std::make_unique<QTemporaryDir>()) { ProgramFolder::setForTesting(m_dir->path()); }
-    ~ProgramFolderFixture() { ProgramFolder::setForTesting(QString()); }
-    QString path() const { return m_dir->path() + u'/'; }
+    QString path() const { return m_dir.path() + u'/'; }
     QString file(const QString &name) const { return path() + name; }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_dir;
+    standins::ProgramFolderStandIn m_standIn{m_dir.path()};
 };
 
 } // namespace fixtures

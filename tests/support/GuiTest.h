@@ -7,10 +7,6 @@
 #include "Fixtures.h"
 
 #include "app/Application.h"
-#include "platform/Clock.h"
-#include "platform/MessageDlg.h"
-#include "platform/ModalDialog.h"
-#include "platform/OpenURL.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,24 +17,18 @@ namespace fixtures {
 
 inline const QDate FixedToday{2024, 3, 5};
 
+// A test may hand ModalDialog a hook of its own for a while; the seams put
+// the default back when they go.
 class GuiSeams
 {
 public:
-    GuiSeams()
-    {
-        MessageDlg::setTestMode(true);
-        ModalDialog::setTestHook([](QDialog &) {});
-        TMisc::setRecordingForTesting(true);
-        Clock::setFixedForTesting(FixedToday);
-    }
-    ~GuiSeams()
-    {
-        MessageDlg::setTestMode(false);
-        ModalDialog::setTestHook({});
-        TMisc::setRecordingForTesting(false);
-        Clock::setFixedForTesting(QDate());
-    }
     ProgramFolderFixture folder;
+
+private:
+    standins::MessageDlgStandIn m_messages;
+    standins::ModalDialogStandIn m_dialogs;
+    standins::TMiscStandIn m_desktop;
+    standins::ClockStandIn m_clock{FixedToday};
 };
 
 // Types text key by key, as a keyboard would; unlike QTest::keyClicks it

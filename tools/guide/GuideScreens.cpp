@@ -10,10 +10,6 @@
 #include "output/AnteprimaPagina.h"
 #include "output/ExpDiario.h"
 #include "output/StampaPagina.h"
-#include "platform/Clock.h"
-#include "platform/MessageDlg.h"
-#include "platform/ModalDialog.h"
-#include "platform/OpenURL.h"
 #include "platform/ProgramFolder.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
@@ -23,6 +19,8 @@
 #include "app/Info.h"
 #include "app/Splash.h"
 #include "help/Guida.h"
+
+#include "StandIns.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -53,12 +51,6 @@ class Samples
 public:
     Samples()
     {
-        ProgramFolder::setForTesting(m_folder.path());
-        MessageDlg::setTestMode(true);
-        ModalDialog::setTestHook([](QDialog &) {});
-        TMisc::setRecordingForTesting(true);
-        Clock::setFixedForTesting(QDate(2024, 4, 9));
-
         SetPasswordHashLimits(MinimumHashLimits());
         WriteStoredPassword(InitialPassword());
         WritePages(
@@ -84,15 +76,6 @@ public:
         WritePages(ProgramFolder::file(QStringLiteral("Ricordi di famiglia.dia")), {});
     }
 
-    ~Samples()
-    {
-        Clock::setFixedForTesting(QDate());
-        TMisc::setRecordingForTesting(false);
-        ModalDialog::setTestHook({});
-        MessageDlg::setTestMode(false);
-        ProgramFolder::setForTesting(QString());
-    }
-
     static QString InitialPassword() { return QString::fromUtf8(BuildSettings::InitialPassword); }
     static QString DiaryPath() { return ProgramFolder::file(SampleDiary + QStringLiteral(".dia")); }
 
@@ -108,6 +91,11 @@ private:
     }
 
     QTemporaryDir m_folder;
+    standins::ProgramFolderStandIn m_programFolder{m_folder.path()};
+    standins::MessageDlgStandIn m_messages;
+    standins::ModalDialogStandIn m_dialogs;
+    standins::TMiscStandIn m_desktop;
+    standins::ClockStandIn m_clock{QDate(2024, 4, 9)};
 };
 
 template <typename T> T *Find(QWidget &window, const char *name)
