@@ -31,6 +31,15 @@ struct Op
     qint64 offset = 0;
     QByteArray bytes;
     qint64 sizeBefore = 0; // of the file written to
+
+    // An operation that carries no bytes.
+    static Op event(Kind kind, const QString &name = {})
+    {
+        Op op;
+        op.kind = kind;
+        op.name = name;
+        return op;
+    }
 };
 
 class Recorder final : public FileOps::Operations
@@ -42,7 +51,7 @@ public:
 
     QList<Op> log;
     // Marks the instant a save was reported done.
-    void message() { log.append(Op{Op::Message, {}}); }
+    void message() { log.append(Op::event(Op::Message)); }
 
     // Makes one kind of operation fail, for a file of that name (any name
     // when empty).
@@ -57,7 +66,7 @@ public:
         if (handle >= 0) {
             m_names.insert(handle, nameOf(path));
             if (!existed)
-                log.append(Op{Op::Create, nameOf(path)});
+                log.append(Op::event(Op::Create, nameOf(path)));
         }
         return handle;
     }
@@ -79,7 +88,7 @@ public:
     {
         if (fails(Op::SyncFile, m_names.value(file)))
             return false;
-        log.append(Op{Op::SyncFile, m_names.value(file)});
+        log.append(Op::event(Op::SyncFile, m_names.value(file)));
         return real().syncFile(file);
     }
     bool close(FileOps::Handle file) override
@@ -96,7 +105,7 @@ public:
     {
         if (fails(Op::SyncFolder, nameOf(path)))
             return false;
-        log.append(Op{Op::SyncFolder, {}});
+        log.append(Op::event(Op::SyncFolder));
         return real().syncFolderOf(path);
     }
     bool remove(const QString &path) override
@@ -105,7 +114,7 @@ public:
             return false;
         const bool removed = real().remove(path);
         if (removed)
-            log.append(Op{Op::Remove, nameOf(path)});
+            log.append(Op::event(Op::Remove, nameOf(path)));
         return removed;
     }
     QString errorString() const override { return m_error.isEmpty() ? real().errorString() : m_error; }
