@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             found += int(i + 1);
     }
 
-    const QList<RecalledPage> recalled = RecallPages(path, chosen);
-    FUZZ_CHECK(recalled.isEmpty() == found.isEmpty());
-    FUZZ_CHECK(recalled.size() <= found.size());
+    const QList<RecalledPage> back = RecallPages(path, chosen);
+    FUZZ_CHECK(back.isEmpty() == found.isEmpty());
+    FUZZ_CHECK(back.size() <= found.size());
     for (const bool before : {false, true}) {
         Editor everyPage;
         everyPage.completed = before;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             everyPage.show(pages[size_t(number - 1)], number);
         Editor recalled;
         recalled.completed = before;
-        for (const auto &[number, record] : recalled) {
+        for (const auto &[number, record] : back) {
             FUZZ_CHECK(found.contains(number));
             FUZZ_CHECK(std::equal(record.bytes.begin(), record.bytes.end(), pages[size_t(number - 1)].begin()));
             ref::Page page;
