@@ -4,21 +4,12 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-QString FromUtf8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 namespace InfoLinks {
 
 QString MailLink(const QString &address)
 {
-    return u'"' + QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + FromUtf8(MailSubject) +
-           QStringLiteral("&body=") + FromUtf8(MailBody) + u'"';
+    return u'"' + QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + QString::fromUtf8(MailSubject) +
+           QStringLiteral("&body=") + QString::fromUtf8(MailBody) + u'"';
 }
 
 QString SupportMailLink()
@@ -28,12 +19,12 @@ QString SupportMailLink()
 
 QString SupportMailAddress()
 {
-    return FromUtf8(BuildSettings::SupportMail);
+    return QString::fromUtf8(BuildSettings::SupportMail);
 }
 
 QString WebSiteAddress()
 {
-    return FromUtf8(BuildSettings::WebSite);
+    return QString::fromUtf8(BuildSettings::WebSite);
 }
 
 QString HostName(const QString &webAddress)

@@ -185,13 +185,16 @@ void TestAvvio::windowsOpenOverTheHub()
     QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
 }
 
-// The three screens about diaries share one help topic, word for word.
+// The three screens about diaries share one help topic, word for word, each
+// opening it over itself.
 void TestAvvio::diaryScreensShareTheirHelp()
 {
     QStringList texts;
+    QList<QWidget *> parents;
     ModalDialog::setTestHook([&](QDialog &dialog) {
         texts << fixtures::find<QLabel>(&dialog, "lblTitolo")->text() + u'|' +
                      fixtures::find<QPlainTextEdit>(&dialog, "txtGuida")->toPlainText();
+        parents << dialog.parentWidget();
     });
     fixtures::click(hub, "btnCrea");
     QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::CreaArchivio(), "imgGuida"), Qt::LeftButton);
@@ -203,6 +206,7 @@ void TestAvvio::diaryScreensShareTheirHelp()
     QVERIFY(texts[0].startsWith(QStringLiteral("Gestione dei diari|L'app Creazione nuovo diario")));
     QCOMPARE(texts[1], texts[0]);
     QCOMPARE(texts[2], texts[0]);
+    QCOMPARE(parents, (QList<QWidget *>{Screens::CreaArchivio(), Screens::ApriArchivio(), Screens::Diario()}));
 }
 
 void TestAvvio::formatsApplied()
