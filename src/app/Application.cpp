@@ -4,9 +4,12 @@
 #include "access/PasswordFile.h"
 #include "app/Screens.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileOps.h"
 #include "platform/FolderChoice.h"
 #include "platform/FormatSettings.h"
+#include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
+#include "storage/Journal.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -38,6 +41,18 @@ void OmbrivoApplication::prepare()
     FormatSettings::apply();
     setWindowIcon(QIcon(QStringLiteral(":/images/icona_app.svg")));
     setDesktopFileName(QStringLiteral("ombrivo"));
+    // A journal set aside is said once the command that found it is over,
+    // never in the middle of a read.
+    SetJournalNoticeHandler([](const QString &message) {
+        QMetaObject::invokeMethod(
+            qApp, [message] { MessageDlg::information(message, QApplication::activeWindow()); }, Qt::QueuedConnection);
+    });
+    SetLockWaitIndicator([](bool waiting) {
+        if (waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 }
 
 void OmbrivoApplication::loadItalianTranslations()
@@ -59,6 +74,8 @@ bool OmbrivoApplication::prepareFolders()
             FolderChoice::choose(applicationDirPath(), QString::fromLatin1(PasswordFileName));
         FolderChoice::prepare(folders);
         ProgramFolder::use(folders.data, folders.installed);
+        FileOps::setArchiveLinks(folders.mode == FolderChoice::Mode::Installed ? FileOps::Links::Refuse
+                                                                               : FileOps::Links::Follow);
         if (folders.mode == FolderChoice::Mode::Installed)
             PlaceInitialPasswordFile(folders.data);
         return true;

@@ -15,6 +15,7 @@
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
 #include "platform/Text.h"
+#include "storage/Journal.h"
 #include "ui_Diario.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
@@ -281,6 +282,8 @@ void TfrmDiario::browse(BrowseCommand command)
             MessageDlg::information(EmptyArchiveMessage, this);
         if (step.page != 0)
             ShowPage(record, step.page);
+    } catch (const ArchiveBlocked &blocked) {
+        MessageDlg::warning(blocked.description(), this);
     } catch (const std::exception &) {
         MessageDlg::error(AccessMessage, this);
     }
@@ -330,6 +333,8 @@ void TfrmDiario::cmdSalvaClick()
             number != 0 ? QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.")
                         : QStringLiteral("La scheda corrente è stata inserita in archivio."),
             this);
+    } catch (const ArchiveBlocked &blocked) {
+        MessageDlg::warning(blocked.description(), this);
     } catch (const std::exception &) {
         MessageDlg::plain(AccessMessage, this);
     }

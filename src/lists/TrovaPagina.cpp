@@ -6,6 +6,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 #include "platform/MessageDlg.h"
+#include "storage/Journal.h"
 #include "ui_TrovaPagina.h"
 #include "widgets/FormBehaviours.h"
 #include "widgets/KeyboardCommands.h"
@@ -60,6 +61,9 @@ void TfrmTrovaPagina::btnCercaClick()
     SummaryLines lines;
     try {
         lines = SearchArchive(archivePath(), search);
+    } catch (const ArchiveBlocked &blocked) {
+        MessageDlg::warning(blocked.description(), this);
+        return;
     } catch (const IoError &) {
         MessageDlg::plain(QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
                                          "Accertarsi di possedere i privilegi di scrittura nella cartella di "

@@ -15,7 +15,23 @@ using Handle = int;
 
 enum class Open {
     ReadWrite, // creates a missing file, never truncates an existing one
-    CreateNew, // fails when the file exists
+    CreateNew, // fails when the name exists, as a file, a folder or a link
+    ReadOnly,  // an existing file, never created
+};
+
+// Whether opening a name that is a symbolic link reaches the file it names.
+enum class Links { Follow, Refuse };
+
+// An advisory lock on an open file: many may hold it shared, one exclusive.
+// It belongs to the opening of the file, so a second opening in the same
+// process is another holder, and it goes with the opening when the file is
+// closed or the process ends, however it ends.
+enum class Lock { Shared, Exclusive, Unlocked };
+
+enum class LockResult {
+    Taken,
+    Busy,   // another opening holds a lock that this one would conflict with
+    Failed, // the file system keeps no locks (see errorString)
 };
 
 class Operations
@@ -24,7 +40,7 @@ public:
     virtual ~Operations() = default;
 
     // A file created here is readable and writable by its owner alone.
-    virtual Handle open(const QString &path, Open how) = 0;
+    virtual Handle open(const QString &path, Open how, Links links) = 0;
     virtual qint64 size(Handle file) = 0;
     // The bytes read, fewer at the end of the file; -1 on failure.
     virtual qint64 readAt(Handle file, qint64 offset, char *data, qint64 size) = 0;
@@ -38,8 +54,32 @@ public:
     // Pushes the names of the folder holding `path` down to the disk.
     virtual bool syncFolderOf(const QString &path) = 0;
     virtual bool remove(const QString &path) = 0;
+    // Gives a name another one in the same folder; fails when `to` exists.
+    // A link is renamed itself, never what it names.
+    virtual bool rename(const QString &from, const QString &to) = 0;
+    // Takes, changes or gives up the lock of an open file, without waiting.
+    virtual LockResult lock(Handle file, Lock how) = 0;
     // Why the last operation failed.
     virtual QString errorString() const = 0;
+};
+
+// A stand-in that changes a few operations derives from this one, which
+// passes every operation on to the system's.
+class Forwarding : public Operations
+{
+public:
+    Handle open(const QString &path, Open how, Links links) override;
+    qint64 size(Handle file) override;
+    qint64 readAt(Handle file, qint64 offset, char *data, qint64 size) override;
+    bool writeAt(Handle file, qint64 offset, QByteArrayView bytes) override;
+    bool truncate(Handle file, qint64 size) override;
+    bool syncFile(Handle file) override;
+    bool close(Handle file) override;
+    bool syncFolderOf(const QString &path) override;
+    bool remove(const QString &path) override;
+    bool rename(const QString &from, const QString &to) override;
+    LockResult lock(Handle file, Lock how) override;
+    QString errorString() const override;
 };
 
 // The operations in force.
@@ -50,5 +90,12 @@ Operations &system();
 
 // Tests put a stand-in in place; nullptr puts the system's back.
 void setForTesting(Operations *operations);
+
+// Whether diaries are opened through a link. An installed program keeps its
+// files in the user's data folder, where it never follows one: a link there
+// could make it write into any file of the user's. A portable folder is the
+// user's own arrangement and may hold links to diaries kept elsewhere.
+Links archiveLinks();
+void setArchiveLinks(Links links);
 
 } // namespace FileOps

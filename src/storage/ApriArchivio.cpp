@@ -4,6 +4,7 @@
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Catalogue.h"
+#include "storage/Journal.h"
 #include "ui_ApriArchivio.h"
 #include "widgets/Colours.h"
 #include "widgets/FormFonts.h"
@@ -118,8 +119,12 @@ void TfrmApriArchivio::btnEliminaClick()
 
     // Removes the directory entry itself: a link goes, never what it points to.
     m_chosenPath = ArchivePathOf(entry);
-    if (Catalogue::DeleteArchive(m_chosenPath))
-        MessageDlg::information(QStringLiteral("Il diario è stato eliminato con successo."), this);
+    try {
+        if (Catalogue::DeleteArchive(m_chosenPath))
+            MessageDlg::information(QStringLiteral("Il diario è stato eliminato con successo."), this);
+    } catch (const ArchiveBlocked &busy) {
+        MessageDlg::warning(busy.description(), this);
+    }
 
     m_closeTo = CloseTo::Hub;
     m_chosenPath.clear();

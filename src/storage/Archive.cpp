@@ -1,75 +1,11 @@
 #include "storage/Archive.h"
 
-#include "platform/CodePage.h"
 #include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "platform/Text.h"
-#include "storage/Journal.h"
 
-#include <cstring>
 #include <limits>
 #include <utility>
-
-namespace {
-
-constexpr std::array<FieldLayout, 8> Layout = {{
-    {0, 51},     // Autore
-    {51, 121},   // Titolo
-    {172, 11},   // Data
-    {183, 51},   // Luogo
-    {234, 5001}, // Testo
-    {5235, 121}, // Destinatario
-    {5356, 251}, // Note
-    {5607, 3},   // Completato
-}};
-
-} // namespace
-
-FieldLayout FieldLayoutOf(Field field)
-{
-    return Layout[size_t(int(field) - 1)];
-}
-
-QByteArrayView RecordView::fieldBytes(Field field) const
-{
-    const FieldLayout f = FieldLayoutOf(field);
-    const char *start = m_bytes + f.offset;
-    const void *zero = std::memchr(start, 0, size_t(f.width));
-    const qsizetype length = zero ? static_cast<const char *>(zero) - start : f.width;
-    return QByteArrayView(start, length);
-}
-
-QString RecordView::fieldText(Field field) const
-{
-    return CodePage::fromCp1252(fieldBytes(field));
-}
-
-QString FieldText(const TScheda &record, Field field)
-{
-    return record.view().fieldText(field);
-}
-
-void SetFieldText(TScheda &record, Field field, const QString &text)
-{
-    SetFieldBytes(record, field, CodePage::toCp1252(text));
-}
-
-void SetFieldBytes(TScheda &record, Field field, QByteArrayView bytes)
-{
-    Q_ASSERT(field != Field::Completato);
-    const FieldLayout f = FieldLayoutOf(field);
-    const qsizetype kept = std::min<qsizetype>(bytes.size(), f.width - 1);
-    if (kept > 0) // an empty view may have no data at all, not even a pointer
-        std::memcpy(record.bytes.data() + f.offset, bytes.constData(), size_t(kept));
-    record.bytes[size_t(f.offset + kept)] = 0;
-}
-
-void SetCompleted(TScheda &record, bool completed)
-{
-    const FieldLayout f = FieldLayoutOf(Field::Completato);
-    const char *flag = completed ? "\x53\xEC" : "\x4E\x6F";
-    std::memcpy(record.bytes.data() + f.offset, flag, 3); // with its zero byte
-}
 
 Archive::Archive(const QString &path, int handle) : m_path(path), m_handle(handle) {}
 
@@ -101,27 +37,21 @@ void Archive::fail(const QString &what) const
     throw IoError(QStringLiteral("%1 (%2): %3").arg(what, m_path, FileOps::current().errorString()));
 }
 
-Archive Archive::OpenArchive(const QString &path)
+Archive Archive::OpenArchive(const QString &path, ArchiveAccess access)
 {
     const QString trimmed = Trim(path);
     if (trimmed.isEmpty() || trimmed.size() > MaxArchivePathLength)
         throw IoError(QStringLiteral("Percorso dell'archivio non valido: %1").arg(trimmed));
-    try {
-        RecoverArchive(trimmed);
-    } catch (const IoError &) {
-        // Where the page cannot be put back (a folder that cannot be
-        // written), the archive is read as it is and the journal stays for a
-        // later opening that can: nothing is lost further, and a save over a
-        // page fails while the journal is there.
-    }
     // Read-write opening creates a missing file empty and never truncates an
     // existing one; a file that exists but cannot be written fails here and
     // stays untouched.
-    const int handle = FileOps::current().open(trimmed, FileOps::Open::ReadWrite);
+    const int handle = FileOps::current().open(trimmed, FileOps::Open::ReadWrite, FileOps::archiveLinks());
     if (handle < 0)
         throw IoError(
             QStringLiteral("Impossibile aprire l'archivio (%1): %2").arg(trimmed, FileOps::current().errorString()));
-    return Archive(trimmed, handle);
+    Archive archive(trimmed, handle);
+    LockArchive(handle, trimmed, access);
+    return archive;
 }
 
 qint64 Archive::size() const
@@ -175,11 +105,6 @@ void Archive::Sync()
     if (!FileOps::current().syncFile(m_handle))
         throw IoError(QStringLiteral("Impossibile completare la scrittura dell'archivio %1: %2")
                           .arg(m_path, FileOps::current().errorString()));
-}
-
-void Archive::DropPagesAfter(int count) noexcept
-{
-    FileOps::current().truncate(m_handle, qint64(count) * RecordSize);
 }
 
 void Archive::CloseArchive()

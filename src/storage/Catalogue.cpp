@@ -45,6 +45,9 @@ bool IsDeviceName(const QString &diaryName)
     return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
 }
 
+// The longest name of a file in a folder.
+constexpr qsizetype MaxFileNameLength = 255;
+
 bool HasArchiveExtension(const QString &fileName)
 {
     const QString extension = Extension();
@@ -81,6 +84,18 @@ QString NameRefusal(const QString &folder, const QString &diaryName)
         return QStringLiteral("Il nome del diario è troppo lungo: il percorso del file di archivio supererebbe "
                               "i %1 caratteri.")
             .arg(MaxArchivePathLength);
+    // Every name made from the diary's (its journal, and the name a journal
+    // that is not its own is set aside under) must fit the file system's
+    // limit of a name: 255 bytes here, 255 UTF-16 units on Windows.
+    const QString longest = JournalPathOf(diaryName + Extension()) + QString(AsideSuffixLength, u'0');
+#ifdef Q_OS_WIN
+    const qsizetype length = longest.size();
+#else
+    const qsizetype length = QFile::encodeName(longest).size();
+#endif
+    if (length > MaxFileNameLength)
+        return QStringLiteral("Il nome del diario è troppo lungo per i file che il programma gli affianca: "
+                              "sceglierne uno più corto.");
     return {};
 }
 
@@ -100,7 +115,7 @@ void CreateEmptyArchive(const QString &path)
         throw failure(error.description());
     }
     FileOps::Operations &files = FileOps::current();
-    const FileOps::Handle file = files.open(path, FileOps::Open::CreateNew);
+    const FileOps::Handle file = files.open(path, FileOps::Open::CreateNew, FileOps::Links::Refuse);
     if (file < 0)
         throw failure(files.errorString());
     // The creation is reported as done only once the new name has reached
@@ -125,13 +140,7 @@ void CreateEmptyArchive(const QString &path)
 
 bool DeleteArchive(const QString &path)
 {
-    if (!QFile::remove(path))
-        return false;
-    // The journal's page belongs to the diary that went; a journal that
-    // stays is dropped before a diary of the same name is made.
-    QFile::remove(JournalPathOf(path));
-    SafeFile::syncFolderOf(path);
-    return true;
+    return RemoveArchiveFiles(path);
 }
 
 bool AsciiFoldedLess(const QString &a, const QString &b)

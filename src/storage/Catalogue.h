@@ -24,8 +24,10 @@ QString ArchivePathOf(const QString &folder, const QString &diaryName);
 // that Windows file names refuse or a control character (a slash or a
 // backslash would also lead out of the folder), when it is "." or "..", when
 // Windows reserves it for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9,
-// in any letter case, also with a dot and more after it), or when its archive
-// path would be longer than MaxArchivePathLength.
+// in any letter case, also with a dot and more after it), when its archive
+// path would be longer than MaxArchivePathLength, or when a name made from it
+// (its journal, or the name a foreign journal is set aside under) would be
+// longer than a file name can be.
 QString NameRefusal(const QString &folder, const QString &diaryName);
 
 // Creates an empty archive at the path, never touching a file that already
@@ -36,7 +38,8 @@ void CreateEmptyArchive(const QString &path);
 
 // Removes an archive's directory entry (a link goes, never what it points
 // to), then its journal, if any, and flushes the folder as well as the
-// system allows. False when the archive stays.
+// system allows, holding the diary's exclusive lock. False when the archive
+// stays; throws ArchiveBlocked while another copy of the program uses it.
 bool DeleteArchive(const QString &path);
 
 // The order of the list of diaries: character codes compared after folding

@@ -1,46 +1,107 @@
 #include "storage/Journal.h"
 
-#include "platform/FileOps.h"
-#include "platform/IoError.h"
-
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QtEndian>
 
 #include <sodium.h>
 
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The journal: a tag, the page number, the archive's size, the page's old
-// bytes, then a checksum of all of these. Numbers are little-endian.
-constexpr char Tag[8] = {'O', 'M', 'B', 'J', 'R', 'N', 'L', '1'};
+// bytes, a checksum of each piece of the new page that lies in one 512-byte
+// sector of the archive, then a checksum of all of these. Numbers are
+// little-endian.
+constexpr char Tag[8] = {'O', 'M', 'B', 'J', 'R', 'N', 'L', '2'};
 constexpr qsizetype NumberAt = sizeof Tag;
 constexpr qsizetype SizeAt = NumberAt + 4;
 constexpr qsizetype RecordAt = SizeAt + 8;
-constexpr qsizetype ChecksumAt = RecordAt + RecordSize;
+constexpr qsizetype SectorSize = 512;
+// A page starting anywhere in a sector spans at most this many sectors.
+constexpr int MaxPieces = int((RecordSize + SectorSize - 2) / SectorSize) + 1;
+constexpr qsizetype PieceSumSize = 16;
+constexpr qsizetype PiecesAt = RecordAt + RecordSize;
+constexpr qsizetype ChecksumAt = PiecesAt + MaxPieces * PieceSumSize;
 constexpr qsizetype ChecksumSize = crypto_generichash_BYTES;
 constexpr qsizetype JournalSize = ChecksumAt + ChecksumSize;
 
-QByteArray checksumOf(const char *bytes, qsizetype size)
+int lockWait = DefaultLockWait;
+std::function<void(const QString &)> noticeHandler;
+std::function<void(bool)> waitIndicator;
+
+void hash(const char *bytes, qsizetype size, unsigned char *out, qsizetype outSize)
 {
     [[maybe_unused]] static const int ready = sodium_init();
+    crypto_generichash(out, size_t(outSize), reinterpret_cast<const unsigned char *>(bytes), size_t(size), nullptr, 0);
+}
+
+QByteArray checksumOf(const char *bytes, qsizetype size)
+{
     QByteArray sum(ChecksumSize, Qt::Uninitialized);
-    crypto_generichash(reinterpret_cast<unsigned char *>(sum.data()), size_t(sum.size()),
-                       reinterpret_cast<const unsigned char *>(bytes), size_t(size), nullptr, 0);
+    hash(bytes, size, reinterpret_cast<unsigned char *>(sum.data()), sum.size());
     return sum;
+}
+
+// The pieces of a page at `offset` that each lie within one sector of the
+// archive: a page torn by a crash is made of whole pieces of its two
+// versions.
+struct Piece
+{
+    qsizetype start;
+    qsizetype length;
+};
+QList<Piece> piecesOf(qint64 offset)
+{
+    QList<Piece> pieces;
+    qsizetype start = 0;
+    while (start < RecordSize) {
+        const qint64 sectorEnd = ((offset + start) / SectorSize + 1) * SectorSize;
+        const qsizetype end = qsizetype(std::min<qint64>(sectorEnd - offset, RecordSize));
+        pieces.append({start, end - start});
+        start = end;
+    }
+    return pieces;
+}
+
+qint64 offsetOf(int number)
+{
+    return qint64(number - 1) * RecordSize;
 }
 
 struct Contents
 {
     int number = 0;
     qint64 archiveSize = 0;
-    TScheda record;
+    QByteArray oldPage;
+    QByteArray pieceSums;
 };
 
-// What a journal says, when it is whole: its own checksum holds and its
-// page lies inside the archive it describes.
+QByteArray journalOf(int number, qint64 archiveSize, QByteArrayView oldPage, QByteArrayView newPage)
+{
+    QByteArray bytes(JournalSize, '\0');
+    std::memcpy(bytes.data(), Tag, sizeof Tag);
+    qToLittleEndian<qint32>(number, bytes.data() + NumberAt);
+    qToLittleEndian<qint64>(archiveSize, bytes.data() + SizeAt);
+    std::memcpy(bytes.data() + RecordAt, oldPage.data(), RecordSize);
+    const QList<Piece> pieces = piecesOf(offsetOf(number));
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        hash(newPage.data() + pieces[i].start, pieces[i].length,
+             reinterpret_cast<unsigned char *>(bytes.data() + PiecesAt + i * PieceSumSize), PieceSumSize);
+    const QByteArray sum = checksumOf(bytes.constData(), ChecksumAt);
+    std::memcpy(bytes.data() + ChecksumAt, sum.constData(), size_t(ChecksumSize));
+    return bytes;
+}
+
+// What a journal says, when it is whole: its own checksum holds.
 bool parse(const QByteArray &bytes, Contents &contents)
 {
     if (bytes.size() != JournalSize || std::memcmp(bytes.constData(), Tag, sizeof Tag) != 0)
@@ -49,22 +110,54 @@ bool parse(const QByteArray &bytes, Contents &contents)
         return false;
     contents.number = qFromLittleEndian<qint32>(bytes.constData() + NumberAt);
     contents.archiveSize = qFromLittleEndian<qint64>(bytes.constData() + SizeAt);
-    std::memcpy(contents.record.bytes.data(), bytes.constData() + RecordAt, RecordSize);
-    return contents.number >= 1 && contents.number <= MaxPages &&
-           qint64(contents.number) * RecordSize <= contents.archiveSize;
+    contents.oldPage = bytes.sliced(RecordAt, RecordSize);
+    contents.pieceSums = bytes.sliced(PiecesAt, MaxPieces * PieceSumSize);
+    return contents.number >= 1 && contents.number <= MaxPages;
+}
+
+// A journal cut short by a crash while it was written: what there is of it
+// is the start of one of ours.
+bool isTorn(const QByteArray &bytes)
+{
+    const qsizetype tag = std::min<qsizetype>(bytes.size(), sizeof Tag);
+    return bytes.size() < JournalSize && std::memcmp(bytes.constData(), Tag, size_t(tag)) == 0;
+}
+
+// Whether `page`, read from the disk, is this journal's old page, its new
+// page, or a mix of the two made of whole sectors.
+bool isPageOfThisSave(const Contents &contents, const QByteArray &page)
+{
+    const QList<Piece> pieces = piecesOf(offsetOf(contents.number));
+    unsigned char sum[PieceSumSize];
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const auto [start, length] = pieces[i];
+        if (std::memcmp(page.constData() + start, contents.oldPage.constData() + start, size_t(length)) == 0)
+            continue;
+        hash(page.constData() + start, length, sum, PieceSumSize);
+        if (std::memcmp(sum, contents.pieceSums.constData() + i * PieceSumSize, PieceSumSize) != 0)
+            return false;
+    }
+    return true;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 [[noreturn]] void fail(const QString &what, const QString &path)
 {
-    throw IoError(
-        QStringLiteral("%1 (%2): %3").arg(what, QDir::toNativeSeparators(path), FileOps::current().errorString()));
+    throw IoError(QStringLiteral("%1 (%2): %3").arg(what, native(path), FileOps::current().errorString()));
 }
 
 // Closes a file on every path out, reporting a failed close only when asked.
 class OpenFile
 {
 public:
-    OpenFile(const QString &path, FileOps::Open how) : m_path(path), m_handle(FileOps::current().open(path, how)) {}
+    OpenFile(const QString &path, FileOps::Open how, FileOps::Links links)
+        : m_path(path), m_handle(FileOps::current().open(path, how, links))
+    {
+    }
     ~OpenFile()
     {
         if (m_handle >= 0)
@@ -88,40 +181,159 @@ private:
     FileOps::Handle m_handle;
 };
 
+bool present(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+void notify(const QString &message)
+{
+    if (noticeHandler)
+        noticeHandler(message);
+}
+
+QString diaryNameOf(const QString &archivePath)
+{
+    return QFileInfo(archivePath).completeBaseName();
+}
+
+ArchiveBlocked inTheWay(const QString &journal, const QString &reason)
+{
+    return ArchiveBlocked(QStringLiteral("Il file %1 si trova dove il diario tiene il giornale dei salvataggi e non "
+                                         "può essere spostato (%2).\r\n\r\nSpostarlo in un'altra cartella o "
+                                         "eliminarlo, quindi riprovare.")
+                              .arg(native(journal), reason));
+}
+
+// Moves what lies at the journal's name out of the way, keeping it, and
+// tells the user.
+void setAside(const QString &journal)
+{
+    FileOps::Operations &files = FileOps::current();
+    const QString aside = AsidePathOf(journal);
+    if (!files.rename(journal, aside))
+        throw inTheWay(journal, files.errorString());
+    files.syncFolderOf(journal);
+    notify(QStringLiteral("Un file rimasto da un'interruzione precedente (%1) non apparteneva a questo diario ed è "
+                          "stato messo da parte come %2.")
+               .arg(QFileInfo(journal).fileName(), QFileInfo(aside).fileName()));
+}
+
 void removeAndSync(const QString &journal)
 {
     FileOps::Operations &files = FileOps::current();
     if (!files.remove(journal))
         fail(QStringLiteral("Impossibile eliminare il giornale dell'archivio"), journal);
     // The journal is gone for every reader now; should its name still come
-    // back after a power cut, the page it held would be put back over a page
+    // back after a power cut, its old page would be checked against the page
+    // on disk, which is then the new one: it would go back over a page
     // reported saved. The folder is flushed as well as the system allows.
     files.syncFolderOf(journal);
 }
 
-} // namespace
-
-QString JournalPathOf(const QString &archivePath)
+bool ownedByAnother(const QFileInfo &info)
 {
-    return archivePath + QStringLiteral("-journal");
+#ifdef Q_OS_UNIX
+    return info.ownerId() != ::geteuid();
+#else
+    Q_UNUSED(info);
+    return false;
+#endif
 }
 
-void WriteJournal(const QString &archivePath, int number, qint64 archiveSize, const TScheda &oldRecord)
+// Deals with the journal of an archive whose opening `archive` holds the
+// exclusive lock: nobody is saving, so whatever lies there is a crash's.
+void recoverLocked(FileOps::Handle archive, const QString &archivePath)
 {
-    QByteArray bytes(JournalSize, Qt::Uninitialized);
-    std::memcpy(bytes.data(), Tag, sizeof Tag);
-    qToLittleEndian<qint32>(number, bytes.data() + NumberAt);
-    qToLittleEndian<qint64>(archiveSize, bytes.data() + SizeAt);
-    std::memcpy(bytes.data() + RecordAt, oldRecord.bytes.data(), RecordSize);
-    const QByteArray sum = checksumOf(bytes.constData(), ChecksumAt);
-    std::memcpy(bytes.data() + ChecksumAt, sum.constData(), size_t(ChecksumSize));
-
     const QString journal = JournalPathOf(archivePath);
+    const QFileInfo info(journal);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    // The page goes back through the archive's own opening; when the
+    // archive's name is a link, that could be any file of the user's.
+    if (QFileInfo(archivePath).isSymLink())
+        throw IoError(QStringLiteral("L'archivio %1 è un collegamento simbolico: il suo giornale non viene applicato.")
+                          .arg(native(archivePath)));
+    if (info.isSymLink() || !info.isFile() || ownedByAnother(info))
+        return setAside(journal);
+
+    FileOps::Operations &files = FileOps::current();
+    QByteArray bytes;
+    {
+        // Read-only and never created: a journal whose rights were taken
+        // away is read all the same.
+        OpenFile file(journal, FileOps::Open::ReadOnly, FileOps::Links::Refuse);
+        if (!file.isOpen())
+            fail(QStringLiteral("Impossibile leggere il giornale dell'archivio"), journal);
+        bytes.resize(JournalSize + 1);
+        const qint64 got = files.readAt(file.handle(), 0, bytes.data(), bytes.size());
+        if (got < 0)
+            fail(QStringLiteral("Impossibile leggere il giornale dell'archivio"), journal);
+        bytes.truncate(got);
+    }
+    if (isTorn(bytes))
+        return removeAndSync(journal); // the archive was not touched yet
+
+    Contents contents;
+    const qint64 size = files.size(archive);
+    if (size < 0)
+        fail(QStringLiteral("Impossibile leggere l'archivio"), archivePath);
+    bool ours = parse(bytes, contents) && contents.archiveSize == size &&
+                qint64(contents.number) * RecordSize <= size; // never a page past the end
+    QByteArray page(RecordSize, Qt::Uninitialized);
+    const qint64 offset = ours ? offsetOf(contents.number) : 0;
+    if (ours) {
+        if (files.readAt(archive, offset, page.data(), RecordSize) != RecordSize)
+            fail(QStringLiteral("Impossibile leggere l'archivio"), archivePath);
+        ours = isPageOfThisSave(contents, page);
+    }
+    if (!ours)
+        return setAside(journal);
+
+    // The page may be half written: its old bytes go back, reach the disk,
+    // and only then may the journal go.
+    const QString what = QStringLiteral("Impossibile ripristinare la scheda dell'archivio");
+    if (page != contents.oldPage) {
+        if (!files.writeAt(archive, offset, contents.oldPage) || !files.syncFile(archive))
+            fail(what, archivePath);
+    }
+    removeAndSync(journal);
+}
+
+// Takes a lock, waiting a little while another copy holds one in its way.
+FileOps::LockResult takeLock(FileOps::Handle archive, const QString &archivePath, FileOps::Lock how)
+{
+    FileOps::Operations &files = FileOps::current();
+    FileOps::LockResult result = files.lock(archive, how);
+    if (result != FileOps::LockResult::Busy)
+        return result;
+    if (waitIndicator)
+        waitIndicator(true);
+    const QDeadlineTimer deadline(lockWait);
+    while (result == FileOps::LockResult::Busy && !deadline.hasExpired()) {
+        QThread::msleep(10);
+        result = files.lock(archive, how);
+    }
+    if (waitIndicator)
+        waitIndicator(false);
+    if (result == FileOps::LockResult::Busy)
+        throw ArchiveBlocked(QStringLiteral("Il diario \"%1\" è in uso in un'altra copia del programma, aperta in "
+                                            "questo momento: riprovare fra qualche istante.")
+                                 .arg(diaryNameOf(archivePath)));
+    return result;
+}
+
+void writeJournal(const QString &journal, const QByteArray &bytes)
+{
     FileOps::Operations &files = FileOps::current();
     const QString what = QStringLiteral("Impossibile scrivere il giornale dell'archivio");
-    OpenFile file(journal, FileOps::Open::CreateNew);
-    if (!file.isOpen())
+    OpenFile file(journal, FileOps::Open::CreateNew, FileOps::Links::Refuse);
+    if (!file.isOpen()) {
+        if (present(journal))
+            throw inTheWay(journal, files.errorString());
         fail(what, journal);
+    }
     try {
         if (!files.writeAt(file.handle(), 0, bytes) || !files.syncFile(file.handle()))
             fail(what, journal);
@@ -137,55 +349,182 @@ void WriteJournal(const QString &archivePath, int number, qint64 archiveSize, co
     }
 }
 
-void RemoveJournal(const QString &archivePath)
+} // namespace
+
+QString JournalPathOf(const QString &archivePath)
 {
-    removeAndSync(JournalPathOf(archivePath));
+    return archivePath + QStringLiteral("-journal");
+}
+
+QString AsidePathOf(const QString &journalPath)
+{
+    const QString stamped =
+        journalPath + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Two in the same second get a count: a name is never reused.
+    QString aside = stamped;
+    for (int n = 2; present(aside) && n < 100; ++n)
+        aside = stamped + u'-' + QString::number(n);
+    return aside;
+}
+
+void LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAccess access)
+{
+    FileOps::Operations &files = FileOps::current();
+    const QString journal = JournalPathOf(archivePath);
+    if (access == ArchiveAccess::Read && !present(journal)) {
+        takeLock(archive, archivePath, FileOps::Lock::Shared);
+        // A journal can only appear while a save holds the exclusive lock;
+        // one found now is a crash's, which came before the lock was ours.
+        if (!present(journal))
+            return;
+        files.lock(archive, FileOps::Lock::Unlocked);
+    }
+    takeLock(archive, archivePath, FileOps::Lock::Exclusive);
+    if (access == ArchiveAccess::Write)
+        return recoverLocked(archive, archivePath);
+    try {
+        recoverLocked(archive, archivePath);
+    } catch (const ArchiveBlocked &) {
+        // Reading goes on; a save will say what is in the way.
+    } catch (const IoError &) {
+        // Where the page cannot be put back (a folder that cannot be
+        // written), the archive is read as it is and the journal stays for a
+        // later opening that can: nothing is lost further, and a save over a
+        // page fails while the journal is there.
+    }
+    // From exclusive to shared at once: nobody comes in between.
+    files.lock(archive, FileOps::Lock::Shared);
+}
+
+void WriteOverJournaled(FileOps::Handle archive, const QString &archivePath, int number, const TScheda &record)
+{
+    FileOps::Operations &files = FileOps::current();
+    const qint64 size = files.size(archive);
+    if (size < 0)
+        fail(QStringLiteral("Impossibile leggere l'archivio"), archivePath);
+    if (number < 1 || qint64(number) * RecordSize > size)
+        throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(number));
+    const qint64 offset = offsetOf(number);
+    QByteArray oldPage(RecordSize, Qt::Uninitialized);
+    if (files.readAt(archive, offset, oldPage.data(), RecordSize) != RecordSize)
+        fail(QStringLiteral("Impossibile leggere la scheda dall'archivio"), archivePath);
+    const QByteArrayView newPage(record.bytes.data(), RecordSize);
+
+    // A page written over in place can tear in a crash: its old bytes are
+    // kept in the journal, on the disk, before it is touched.
+    const QString journal = JournalPathOf(archivePath);
+    writeJournal(journal, journalOf(number, size, oldPage, newPage));
+
+    // The page goes through an opening of its own, whose close is checked;
+    // the lock stays with `archive` until the journal is gone.
+    const auto putBack = [&] {
+        if (files.writeAt(archive, offset, oldPage) && files.syncFile(archive))
+            removeAndSync(journal);
+    };
+    const QString what = QStringLiteral("Impossibile scrivere la scheda nell'archivio");
+    try {
+        OpenFile page(archivePath, FileOps::Open::ReadWrite, FileOps::archiveLinks());
+        if (!page.isOpen() || !files.writeAt(page.handle(), offset, newPage) || !files.syncFile(page.handle()))
+            fail(what, archivePath);
+        page.close(what);
+    } catch (const IoError &) {
+        // The save failed: the old page goes back now rather than at the
+        // next opening, as far as the system lets it.
+        try {
+            putBack();
+        } catch (const IoError &) {
+        }
+        throw;
+    }
+    if (!files.remove(journal)) {
+        // A journal that stays would put the old page back at the next
+        // opening: the old page goes back now, and the save is not done.
+        const QString reason = files.errorString();
+        if (files.writeAt(archive, offset, oldPage))
+            files.syncFile(archive);
+        throw IoError(
+            QStringLiteral("Impossibile eliminare il giornale dell'archivio (%1): %2").arg(native(journal), reason));
+    }
+    files.syncFolderOf(journal);
+}
+
+int AppendLocked(FileOps::Handle archive, const QString &archivePath, const TScheda &record)
+{
+    FileOps::Operations &files = FileOps::current();
+    const qint64 size = files.size(archive);
+    if (size < 0)
+        fail(QStringLiteral("Impossibile leggere l'archivio"), archivePath);
+    const qint64 count = size / RecordSize;
+    if (count >= MaxPages)
+        throw IoError(QStringLiteral("L'archivio %1 non può contenere altre schede.").arg(native(archivePath)));
+    // A page added after the last one needs no journal: a crash leaves at
+    // most a partial page at the end, which every reader ignores and the
+    // next page added writes over.
+    const QString what = QStringLiteral("Impossibile scrivere la scheda nell'archivio");
+    try {
+        OpenFile page(archivePath, FileOps::Open::ReadWrite, FileOps::archiveLinks());
+        if (!page.isOpen() ||
+            !files.writeAt(page.handle(), count * RecordSize, QByteArrayView(record.bytes.data(), RecordSize)) ||
+            !files.syncFile(page.handle()))
+            fail(what, archivePath);
+        page.close(what);
+    } catch (const IoError &) {
+        // A page reported not saved must not show up all the same: saved
+        // again, it would be there twice.
+        files.truncate(archive, count * RecordSize);
+        throw;
+    }
+    return int(count) + 1;
 }
 
 void RecoverArchive(const QString &archivePath)
 {
-    const QString journal = JournalPathOf(archivePath);
-    const QFileInfo info(journal);
-    if (!info.exists() && !info.isSymLink())
-        return;
-    if (!info.isFile() || info.isSymLink() || info.size() > JournalSize)
-        throw IoError(QStringLiteral("Il giornale dell'archivio %1 non è un file valido.")
-                          .arg(QDir::toNativeSeparators(journal)));
-    FileOps::Operations &files = FileOps::current();
-    Contents contents;
-    bool whole = false;
-    {
-        OpenFile file(journal, FileOps::Open::ReadWrite);
-        if (!file.isOpen())
-            fail(QStringLiteral("Impossibile leggere il giornale dell'archivio"), journal);
-        QByteArray bytes(JournalSize + 1, Qt::Uninitialized);
-        const qint64 got = files.readAt(file.handle(), 0, bytes.data(), bytes.size());
-        if (got < 0)
-            fail(QStringLiteral("Impossibile leggere il giornale dell'archivio"), journal);
-        bytes.truncate(got);
-        whole = parse(bytes, contents);
-    }
-    if (whole) {
-        // The page may be half written: its old bytes go back first.
-        const QString what = QStringLiteral("Impossibile ripristinare la scheda dell'archivio");
-        OpenFile archive(archivePath, FileOps::Open::ReadWrite);
-        if (!archive.isOpen())
-            fail(what, archivePath);
-        const qint64 offset = qint64(contents.number - 1) * RecordSize;
-        if (!files.writeAt(archive.handle(), offset, QByteArrayView(contents.record.bytes.data(), RecordSize)) ||
-            !files.syncFile(archive.handle()))
-            fail(what, archivePath);
-        archive.close(what);
-    }
-    // A torn journal was being written when the crash came, before the
-    // archive was touched: it only goes.
-    removeAndSync(journal);
+    OpenFile archive(archivePath, FileOps::Open::ReadWrite, FileOps::archiveLinks());
+    if (!archive.isOpen())
+        fail(QStringLiteral("Impossibile aprire l'archivio"), archivePath);
+    LockArchive(archive.handle(), archivePath, ArchiveAccess::Write);
 }
 
 void DiscardStaleJournal(const QString &archivePath)
 {
     const QString journal = JournalPathOf(archivePath);
-    const QFileInfo info(journal);
-    if (info.exists() || info.isSymLink())
+    if (present(journal))
         removeAndSync(journal);
+}
+
+bool RemoveArchiveFiles(const QString &archivePath)
+{
+    FileOps::Operations &files = FileOps::current();
+    // Held until the names are gone: a copy saving into the diary finishes
+    // first. A link is removed itself, never followed; a diary that cannot
+    // be opened for writing is removed without the lock, as before there
+    // were locks.
+    if (!present(archivePath))
+        return false;
+    OpenFile archive(archivePath, FileOps::Open::ReadWrite, FileOps::Links::Refuse);
+    if (archive.isOpen())
+        takeLock(archive.handle(), archivePath, FileOps::Lock::Exclusive);
+    if (!files.remove(archivePath))
+        return false;
+    // The journal's page belongs to the diary that went; a journal that
+    // stays is dropped before a diary of the same name is made.
+    if (present(JournalPathOf(archivePath)))
+        files.remove(JournalPathOf(archivePath));
+    files.syncFolderOf(archivePath);
+    return true;
+}
+
+void SetJournalNoticeHandler(std::function<void(const QString &message)> handler)
+{
+    noticeHandler = std::move(handler);
+}
+
+void SetLockWaitIndicator(std::function<void(bool waiting)> indicator)
+{
+    waitIndicator = std::move(indicator);
+}
+
+void SetLockWait(int milliseconds)
+{
+    lockWait = milliseconds;
 }

@@ -1,7 +1,5 @@
 #include "storage/Page.h"
 
-#include "storage/Journal.h"
-
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "platform/Text.h"
@@ -144,48 +142,15 @@ TScheda ReadPage(const QString &archivePath, int number)
 
 int SavePage(const QString &archivePath, const TScheda &record, int number)
 {
-    Archive archive = Archive::OpenArchive(archivePath);
-    const qint64 size = archive.size();
+    // The exclusive lock holds from the count of the pages until the page is
+    // on the disk: two copies of the program never save into the same place.
+    Archive archive = Archive::OpenArchive(archivePath, ArchiveAccess::Write);
     const int count = archive.RecordCount();
     if (number < 0 || number > count + 1)
         throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(number));
-    if (number == 0 || number == count + 1) {
-        // A page added after the last one needs no journal: a crash leaves at
-        // most a partial page at the end, which every reader ignores and the
-        // next page added writes over.
-        try {
-            archive.SeekRecord(count);
-            archive.WriteRecord(record);
-            archive.Sync();
-        } catch (const IoError &) {
-            // A page reported not saved must not show up all the same: saved
-            // again, it would be there twice.
-            archive.DropPagesAfter(count);
-            throw;
-        }
-        const int saved = archive.RecordPosition();
-        archive.CloseArchive();
-        return saved;
-    }
-    // A page written over in place can tear in a crash: its old bytes are
-    // kept in the journal, on the disk, before it is touched.
-    archive.SeekRecord(number - 1);
-    WriteJournal(archive.path(), number, size, archive.ReadRecord());
-    try {
-        archive.SeekRecord(number - 1);
-        archive.WriteRecord(record);
-        archive.Sync();
-        archive.CloseArchive();
-    } catch (const IoError &) {
-        // The save failed: the old page goes back now rather than at the
-        // next opening, as far as the system lets it.
-        try {
-            RecoverArchive(archive.path());
-        } catch (const IoError &) {
-        }
-        throw;
-    }
-    RemoveJournal(archive.path());
+    if (number == 0 || number == count + 1)
+        return AppendLocked(archive.handle(), archive.path(), record);
+    WriteOverJournaled(archive.handle(), archive.path(), number, record);
     return number;
 }
 

@@ -21,38 +21,26 @@ namespace {
 // A disk that fails partway through every file: a read reaching past
 // `failAt` bytes hands over what lies before that point, and any read from
 // there on fails.
-class DiskFailingAt : public FileOps::Operations
+class DiskFailingAt : public FileOps::Forwarding
 {
 public:
     explicit DiskFailingAt(qint64 failAt) : m_failAt(failAt) {}
     bool reached = false;
 
-    FileOps::Handle open(const QString &path, FileOps::Open how) override { return system().open(path, how); }
-    qint64 size(FileOps::Handle file) override { return system().size(file); }
     qint64 readAt(FileOps::Handle file, qint64 offset, char *data, qint64 size) override
     {
         if (offset + size <= m_failAt)
-            return system().readAt(file, offset, data, size);
+            return Forwarding::readAt(file, offset, data, size);
         reached = true;
         if (offset >= m_failAt) {
             m_error = QStringLiteral("Errore di input/output");
             return -1;
         }
-        return system().readAt(file, offset, data, m_failAt - offset);
+        return Forwarding::readAt(file, offset, data, m_failAt - offset);
     }
-    bool writeAt(FileOps::Handle file, qint64 offset, QByteArrayView bytes) override
-    {
-        return system().writeAt(file, offset, bytes);
-    }
-    bool truncate(FileOps::Handle file, qint64 size) override { return system().truncate(file, size); }
-    bool syncFile(FileOps::Handle file) override { return system().syncFile(file); }
-    bool close(FileOps::Handle file) override { return system().close(file); }
-    bool syncFolderOf(const QString &path) override { return system().syncFolderOf(path); }
-    bool remove(const QString &path) override { return system().remove(path); }
-    QString errorString() const override { return m_error.isEmpty() ? FileOps::system().errorString() : m_error; }
+    QString errorString() const override { return m_error.isEmpty() ? Forwarding::errorString() : m_error; }
 
 private:
-    static FileOps::Operations &system() { return FileOps::system(); }
     qint64 m_failAt;
     QString m_error;
 };

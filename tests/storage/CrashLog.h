@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -26,7 +27,11 @@ namespace crashlog {
 
 struct Op
 {
-    enum Kind { Create, Write, SyncFile, SyncFolder, Remove, Message } kind;
+    // Lock and Rename change nothing on the disk that a crash could undo in
+    // part: a lock goes with the process, and a rename is replayed as the
+    // two names it changes would be. They are logged for the order of
+    // operations; Close only ever fails.
+    enum Kind { Create, Write, SyncFile, SyncFolder, Remove, Message, Lock, Unlock, Rename, Close } kind;
     QString name; // the file's name in the folder
     qint64 offset = 0;
     QByteArray bytes;
@@ -42,7 +47,7 @@ struct Op
     }
 };
 
-class Recorder final : public FileOps::Operations
+class Recorder final : public FileOps::Forwarding
 {
 public:
     explicit Recorder(const QString &folder) : m_folder(QDir(folder).canonicalPath()) {}
@@ -57,12 +62,16 @@ public:
     // when empty).
     Op::Kind failing = Op::Message;
     QString failingName;
+    // Makes every close fail (of a file of failingName, when given).
     bool failClose = false;
+    // Called before each operation is carried out, with the operations
+    // logged so far: a test may act there as another process would.
+    std::function<void(const Op &next)> before;
 
-    FileOps::Handle open(const QString &path, FileOps::Open how) override
+    FileOps::Handle open(const QString &path, FileOps::Open how, FileOps::Links links) override
     {
         const bool existed = QFileInfo::exists(path);
-        const FileOps::Handle handle = real().open(path, how);
+        const FileOps::Handle handle = real().open(path, how, links);
         if (handle >= 0) {
             m_names.insert(handle, nameOf(path));
             if (!existed)
@@ -70,16 +79,11 @@ public:
         }
         return handle;
     }
-    qint64 size(FileOps::Handle file) override { return real().size(file); }
-    qint64 readAt(FileOps::Handle file, qint64 offset, char *data, qint64 size) override
-    {
-        return real().readAt(file, offset, data, size);
-    }
     bool writeAt(FileOps::Handle file, qint64 offset, QByteArrayView bytes) override
     {
         if (fails(Op::Write, m_names.value(file)))
             return false;
-        log.append(Op{Op::Write, m_names.value(file), offset, bytes.toByteArray(), real().size(file)});
+        append(Op{Op::Write, m_names.value(file), offset, bytes.toByteArray(), real().size(file)});
         return real().writeAt(file, offset, bytes);
     }
     // Only a failed save cuts a file: not one of the operations replayed.
@@ -88,14 +92,16 @@ public:
     {
         if (fails(Op::SyncFile, m_names.value(file)))
             return false;
-        log.append(Op::event(Op::SyncFile, m_names.value(file)));
+        append(Op::event(Op::SyncFile, m_names.value(file)));
         return real().syncFile(file);
     }
     bool close(FileOps::Handle file) override
     {
         const bool closed = real().close(file);
-        m_names.remove(file);
-        if (failClose) {
+        const QString name = m_names.take(file);
+        if (m_locked.remove(file)) // the lock goes with the opening
+            log.append(Op::event(Op::Unlock, name));
+        if (failClose && (failingName.isEmpty() || failingName == name)) {
             m_error = QStringLiteral("chiusura non riuscita");
             return false;
         }
@@ -105,22 +111,63 @@ public:
     {
         if (fails(Op::SyncFolder, nameOf(path)))
             return false;
-        log.append(Op::event(Op::SyncFolder));
+        append(Op::event(Op::SyncFolder));
         return real().syncFolderOf(path);
     }
     bool remove(const QString &path) override
     {
         if (fails(Op::Remove, nameOf(path)))
             return false;
+        if (before)
+            before(Op::event(Op::Remove, nameOf(path)));
         const bool removed = real().remove(path);
         if (removed)
             log.append(Op::event(Op::Remove, nameOf(path)));
         return removed;
     }
+    bool rename(const QString &from, const QString &to) override
+    {
+        if (fails(Op::Rename, nameOf(from)))
+            return false;
+        const bool renamed = real().rename(from, to);
+        if (renamed) {
+            // Replayed as a new file holding the old one's bytes, then the
+            // old name's removal.
+            QFile moved(to);
+            moved.open(QIODevice::ReadOnly);
+            Op create = Op::event(Op::Create, nameOf(to));
+            log.append(create);
+            log.append(Op{Op::Write, nameOf(to), 0, moved.readAll(), 0});
+            log.append(Op::event(Op::SyncFile, nameOf(to)));
+            log.append(Op::event(Op::Remove, nameOf(from)));
+        }
+        return renamed;
+    }
+    FileOps::LockResult lock(FileOps::Handle file, FileOps::Lock how) override
+    {
+        const FileOps::LockResult result = real().lock(file, how);
+        if (result == FileOps::LockResult::Taken && how == FileOps::Lock::Unlocked)
+            m_locked.remove(file);
+        else if (result == FileOps::LockResult::Taken)
+            m_locked.insert(file);
+        if (result == FileOps::LockResult::Taken)
+            append(Op{how == FileOps::Lock::Unlocked ? Op::Unlock : Op::Lock,
+                      m_names.value(file),
+                      how == FileOps::Lock::Exclusive ? 1 : 0,
+                      {},
+                      0});
+        return result;
+    }
     QString errorString() const override { return m_error.isEmpty() ? real().errorString() : m_error; }
 
 private:
     static FileOps::Operations &real() { return FileOps::system(); }
+    void append(const Op &op)
+    {
+        if (before)
+            before(op);
+        log.append(op);
+    }
     QString nameOf(const QString &path) const { return QFileInfo(path).fileName(); }
     bool fails(Op::Kind kind, const QString &name)
     {
@@ -132,6 +179,7 @@ private:
 
     QString m_folder;
     QHash<FileOps::Handle, QString> m_names;
+    QSet<FileOps::Handle> m_locked;
     QString m_error;
 };
 
@@ -226,6 +274,10 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
             pendingNames.clear();
             break;
         case Op::Message:
+        case Op::Lock:
+        case Op::Unlock:
+        case Op::Rename:
+        case Op::Close:
             break;
         }
     }

@@ -8,8 +8,11 @@
 #include "storage/Journal.h"
 #include "storage/Page.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -61,13 +64,56 @@ QByteArray joined(const QList<QByteArray> &pages)
     return bytes;
 }
 
+const QString Journal = u"diario.dia-journal"_s;
+
 // The journal that a save over page `number` writes, as it went to the disk.
-QByteArray journalOfSave(const QString &folder, const QString &path, int number)
+QByteArray journalOfSave(const QString &folder, const QString &path, int number, int version = 1)
 {
     crashlog::Recorder recorder(folder);
     recorder.install();
-    SavePage(path, recordOf(newPage(number, 1)), number);
-    return recorder.log[1].bytes;
+    SavePage(path, recordOf(newPage(number, version)), number);
+    for (const Op &op : std::as_const(recorder.log)) {
+        if (op.kind == Op::Write && op.name == Journal)
+            return op.bytes;
+    }
+    return {};
+}
+
+QStringList kindsOf(const QList<Op> &log)
+{
+    static const char *const Names[] = {"create",  "write", "sync",   "sync folder", "remove",
+                                        "message", "lock",  "unlock", "rename",      "close"};
+    QStringList kinds;
+    for (const Op &op : log) {
+        QString kind = QString::fromLatin1(Names[op.kind]);
+        if (op.kind == Op::Lock)
+            kind += op.offset == 1 ? u" exclusive"_s : u" shared"_s;
+        kinds.append(op.name.isEmpty() ? kind : kind + u' ' + op.name);
+    }
+    return kinds;
+}
+
+// Collects what the user is told of while it lives.
+struct Notices
+{
+    Notices()
+    {
+        SetJournalNoticeHandler([this](const QString &message) { said.append(message); });
+    }
+    ~Notices() { SetJournalNoticeHandler({}); }
+    QStringList said;
+};
+
+// A lock wait short enough for a test to see another copy's lock.
+struct ShortLockWait
+{
+    explicit ShortLockWait(int milliseconds) { SetLockWait(milliseconds); }
+    ~ShortLockWait() { SetLockWait(DefaultLockWait); }
+};
+
+QStringList asideNames(const QString &folder)
+{
+    return QDir(folder).entryList({Journal + u"-*"_s}, QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
 int statesChecked = 0;
@@ -94,6 +140,12 @@ private slots:
     void readOnlyFolderReadsAsIs();
     void deleteAndCreateTakeTheJournal();
     void twoSavesKeepTheSecondText();
+    void foreignJournalIsSetAside_data();
+    void foreignJournalIsSetAside();
+    void anotherCopyNeverUndoesASave_data();
+    void anotherCopyNeverUndoesASave();
+    void heldLockSaysTheDiaryIsBusy();
+    void everyCrashStateOfRecoveryIsOld();
 };
 
 void TestJournal::everyCrashStateIsOldOrNew_data()
@@ -178,20 +230,26 @@ void TestJournal::orderOfASave()
     crashlog::Recorder recorder(dir.path());
     recorder.install();
     SavePage(path, recordOf(newPage(2, 1)), 2);
-    QStringList kinds;
-    for (const Op &op : std::as_const(recorder.log))
-        kinds.append(QString::number(op.kind) + u' ' + op.name);
-    const QString journal = u"diario.dia-journal"_s;
-    QCOMPARE(kinds, (QStringList{u"0 "_s + journal, u"1 "_s + journal, u"2 "_s + journal, u"3 "_s, u"1 diario.dia"_s,
-                                 u"2 diario.dia"_s, u"4 "_s + journal, u"3 "_s}));
-    QCOMPARE(recorder.log[1].bytes.mid(20, RecordSize), numberedPage(2));
+    // The exclusive lock is held from before the journal is written until
+    // after it is gone.
+    QCOMPARE(kindsOf(recorder.log),
+             (QStringList{u"lock exclusive "_s + Diary, u"create "_s + Journal, u"write "_s + Journal,
+                          u"sync "_s + Journal, u"sync folder"_s, u"write "_s + Diary, u"sync "_s + Diary,
+                          u"remove "_s + Journal, u"sync folder"_s, u"unlock "_s + Diary}));
+    QCOMPARE(recorder.log[2].bytes.mid(20, RecordSize), numberedPage(2));
 
     recorder.log.clear();
     SavePage(path, recordOf(newPage(3, 1)), 0);
-    kinds.clear();
-    for (const Op &op : std::as_const(recorder.log))
-        kinds.append(QString::number(op.kind) + u' ' + op.name);
-    QCOMPARE(kinds, (QStringList{u"1 diario.dia"_s, u"2 diario.dia"_s}));
+    QCOMPARE(kindsOf(recorder.log), (QStringList{u"lock exclusive "_s + Diary, u"write "_s + Diary, u"sync "_s + Diary,
+                                                 u"unlock "_s + Diary}));
+
+    // Every reader holds the shared lock while it reads.
+    recorder.log.clear();
+    pagesOf(path);
+    QCOMPARE(kindsOf(recorder.log),
+             (QStringList{u"lock shared "_s + Diary, u"unlock "_s + Diary, u"lock shared "_s + Diary,
+                          u"unlock "_s + Diary, u"lock shared "_s + Diary, u"unlock "_s + Diary,
+                          u"lock shared "_s + Diary, u"unlock "_s + Diary}));
 }
 
 // Below the stand-ins: the system really syncs the archive and the journal.
@@ -231,8 +289,10 @@ void TestJournal::failingStepFailsTheSave_data()
     QTest::newRow("page sync") << int(Op::SyncFile) << Diary << false << 2;
     QTest::newRow("journal removal") << int(Op::Remove) << journal << false << 2;
     QTest::newRow("close") << int(Op::Message) << QString() << true << 2;
+    QTest::newRow("close of the page") << int(Op::Message) << Diary << true << 2;
     QTest::newRow("added page write") << int(Op::Write) << Diary << false << 0;
     QTest::newRow("added page sync") << int(Op::SyncFile) << Diary << false << 0;
+    QTest::newRow("added page close") << int(Op::Message) << Diary << true << 0;
 }
 
 // Any step of a save that fails makes the save fail, and the pages read
@@ -256,6 +316,10 @@ void TestJournal::failingStepFailsTheSave()
     }
     QCOMPARE(pagesOf(path), (QList<QByteArray>{numberedPage(1), numberedPage(2)}));
     QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+    // Saved again, the page is there once.
+    QCOMPARE(SavePage(path, recordOf(newPage(2, 1)), number), number == 0 ? 3 : 2);
+    QCOMPARE(pagesOf(path), number == 0 ? (QList<QByteArray>{numberedPage(1), numberedPage(2), newPage(2, 1)})
+                                        : (QList<QByteArray>{numberedPage(1), newPage(2, 1)}));
 }
 
 // A crash while adding a page leaves part of it at the end: no reader sees
@@ -354,6 +418,232 @@ void TestJournal::twoSavesKeepTheSecondText()
     const Page stored = Page::FromRecord(ReadPage(path, 1));
     QCOMPARE(stored.Testo, u"secondo testo"_s);
     QCOMPARE(stored.Note, u"nota cambiata"_s);
+}
+
+void TestJournal::foreignJournalIsSetAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("its own, whole") << u"own"_s << true;
+    QTest::newRow("its own, read-only") << u"read-only"_s << true;
+    QTest::newRow("an older backup restored under the name") << u"backup"_s << false;
+    QTest::newRow("a shorter backup: the page lies past the end") << u"shorter"_s << false;
+    QTest::newRow("a longer backup") << u"longer"_s << false;
+    QTest::newRow("one byte too long") << u"long"_s << false;
+    QTest::newRow("an older program's journal") << u"version 1"_s << false;
+    QTest::newRow("a folder") << u"folder"_s << false;
+    QTest::newRow("a link") << u"link"_s << false;
+    QTest::newRow("a FIFO") << u"fifo"_s << false;
+}
+
+// A journal puts a page back only into the archive whose save wrote it,
+// torn by that very save; anything else at its name is kept aside, the user
+// is told, and the diary is read and saved as it is.
+void TestJournal::foreignJournalIsSetAside()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, applied);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Diary);
+    const QString journal = JournalPathOf(path);
+    const QList<QByteArray> old{numberedPage(1), numberedPage(2), numberedPage(3)};
+    writeFile(path, joined(old));
+    QByteArray bytes = journalOfSave(dir.path(), path, 2);
+    QList<QByteArray> onDisk{numberedPage(1), newPage(2, 1), numberedPage(3)};
+    // Torn as a crash would leave it: the first sectors of the new page.
+    QByteArray torn = numberedPage(2);
+    torn.replace(0, 1024 - 5610 % 512, newPage(2, 1).first(1024 - 5610 % 512));
+    onDisk[1] = torn;
+    if (kind == u"backup")
+        onDisk[1] = newPage(2, 7);
+    else if (kind == u"shorter")
+        onDisk.removeLast(), onDisk.removeLast();
+    else if (kind == u"longer")
+        onDisk.append(numberedPage(4));
+    writeFile(path, joined(onDisk));
+    if (kind == u"long")
+        bytes += '\0';
+    if (kind == u"version 1")
+        bytes[7] = '1';
+    if (kind == u"folder") {
+        QVERIFY(QDir(dir.path()).mkdir(Journal));
+    } else if (kind == u"link") {
+        writeFile(dir.filePath(u"altro"_s), bytes);
+        QVERIFY(QFile::link(dir.filePath(u"altro"_s), journal));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    } else {
+        writeFile(journal, bytes);
+    }
+    if (kind == u"read-only")
+        QVERIFY(QFile::setPermissions(journal, QFileDevice::ReadOwner));
+
+    Notices notices;
+    const QList<QByteArray> expected = applied ? old : onDisk;
+    QCOMPARE(pagesOf(path).size(), expected.size());
+    QVERIFY(pagesOf(path) == expected);
+    QCOMPARE(QFileInfo(path).size(), joined(expected).size()); // never a page past the end
+    QVERIFY(!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink());
+    if (applied) {
+        QCOMPARE(notices.said, QStringList());
+        QCOMPARE(asideNames(dir.path()), QStringList());
+    } else {
+        QCOMPARE(asideNames(dir.path()).size(), 1);
+        const QString aside = asideNames(dir.path()).constFirst();
+        QCOMPARE(notices.said.size(), 1);
+        QCOMPARE(notices.said.constFirst(),
+                 u"Un file rimasto da un'interruzione precedente (diario.dia-journal) non apparteneva a questo "
+                 u"diario ed è stato messo da parte come %1."_s.arg(aside));
+        if (kind != u"folder" && kind != u"fifo")
+            QCOMPARE(readFile(dir.filePath(aside)), bytes); // kept, not lost
+    }
+    // The diary saves over a page as usual afterwards, and nobody is told
+    // twice.
+    QCOMPARE(SavePage(path, recordOf(newPage(1, 3)), 1), 1);
+    QCOMPARE(pagesOf(path).constFirst(), newPage(1, 3));
+    QCOMPARE(notices.said.size(), applied ? 0 : 1);
+}
+
+void TestJournal::anotherCopyNeverUndoesASave_data()
+{
+    QTest::addColumn<int>("number");    // the page saved; 0 adds one
+    QTest::addColumn<QString>("other"); // what the other copy does
+    QTest::newRow("save over a page, other reads") << 2 << u"read"_s;
+    QTest::newRow("save over a page, other saves") << 2 << u"save"_s;
+    QTest::newRow("added page, other adds one") << 0 << u"add"_s;
+    QTest::newRow("added page, other reads") << 0 << u"read"_s;
+}
+
+// Another copy of the program, acting at each instant of a save, never sees
+// a half-written page, never puts the journal of the live save back over the
+// new page, and never adds a page into the slot being written: the save's
+// lock keeps it out until the save is over.
+void TestJournal::anotherCopyNeverUndoesASave()
+{
+    QFETCH(int, number);
+    QFETCH(QString, other);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Diary);
+    const QList<QByteArray> old{numberedPage(1), numberedPage(2), numberedPage(3)};
+    const QByteArray mine = number == 0 ? newPage(4, 1) : newPage(number, 1);
+    QList<QByteArray> saved = old;
+    if (number == 0)
+        saved.append(mine);
+    else
+        saved[number - 1] = mine;
+    ShortLockWait wait(0);
+    int instants = 0;
+    int kept = 0;
+    for (int at = 0;; ++at) {
+        writeFile(path, joined(old));
+        crashlog::Recorder recorder(dir.path());
+        int count = 0;
+        bool acted = false;
+        recorder.before = [&](const Op &) {
+            if (count++ != at)
+                return;
+            acted = true;
+            FileOps::setForTesting(nullptr);
+            try {
+                if (other == u"read") {
+                    const QList<QByteArray> seen = pagesOf(path);
+                    QVERIFY2(seen == old || seen == saved, "the other copy read a page being written");
+                } else if (other == u"save") {
+                    SavePage(path, recordOf(newPage(number, 2)), number);
+                    QFAIL("the other copy saved while the save held the lock");
+                } else {
+                    SavePage(path, recordOf(newPage(9, 9)), 0);
+                    QFAIL("the other copy added a page while the save held the lock");
+                }
+            } catch (const ArchiveBlocked &) {
+                ++kept;
+            }
+            recorder.install();
+        };
+        recorder.install();
+        QCOMPARE(SavePage(path, recordOf(mine), number), number == 0 ? 4 : number);
+        FileOps::setForTesting(nullptr);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(pagesOf(path) == saved, qPrintable(u"other copy at operation %1 undid the save"_s.arg(at)));
+        QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+        if (!acted)
+            break;
+        ++instants;
+    }
+    QVERIFY(instants >= 3);
+    QVERIFY(kept > 0);
+}
+
+// A copy that keeps the lock past the wait gets a message naming the
+// cause; nothing is written, and once it lets go the save goes through.
+void TestJournal::heldLockSaysTheDiaryIsBusy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Diary);
+    writeFile(path, numberedPage(1));
+    ShortLockWait wait(50);
+    QList<bool> waits;
+    SetLockWaitIndicator([&waits](bool waiting) { waits.append(waiting); });
+    FileOps::Operations &files = FileOps::system();
+    const FileOps::Handle holder = files.open(path, FileOps::Open::ReadWrite, FileOps::Links::Follow);
+    QCOMPARE(files.lock(holder, FileOps::Lock::Shared), FileOps::LockResult::Taken);
+    // Readers share; a save waits, then says why it could not be done.
+    QCOMPARE(pagesOf(path), QList<QByteArray>{numberedPage(1)});
+    try {
+        SavePage(path, recordOf(newPage(2, 1)), 0);
+        QFAIL("saved while another copy held the diary");
+    } catch (const ArchiveBlocked &busy) {
+        QCOMPARE(busy.description(), u"Il diario \"diario\" è in uso in un'altra copia del programma, aperta in "
+                                     u"questo momento: riprovare fra qualche istante."_s);
+    }
+    QCOMPARE(waits, (QList<bool>{true, false}));
+    QCOMPARE(files.lock(holder, FileOps::Lock::Exclusive), FileOps::LockResult::Taken);
+    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, pagesOf(path));
+    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, Catalogue::DeleteArchive(path));
+    QCOMPARE(readFile(path), numberedPage(1));
+    QVERIFY(files.close(holder));
+    SetLockWaitIndicator({});
+    QCOMPARE(SavePage(path, recordOf(newPage(2, 1)), 0), 2);
+}
+
+// Recovery is a writer too: a second crash at any instant of it still
+// leaves the old page, whole, or the journal that puts it back.
+void TestJournal::everyCrashStateOfRecoveryIsOld()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Diary);
+    const QList<QByteArray> old{numberedPage(1), numberedPage(2)};
+    writeFile(path, joined(old));
+    const QByteArray journal = journalOfSave(dir.path(), path, 2);
+    // Torn at a sector of the disk: the new page's start, the old one's end.
+    constexpr qsizetype Cut = 2 * 5120 - RecordSize;
+    QByteArray torn = newPage(2, 1);
+    torn.replace(Cut, RecordSize - Cut, numberedPage(2).sliced(Cut));
+    writeFile(path, numberedPage(1) + torn);
+    writeFile(JournalPathOf(path), journal);
+    const crashlog::Files original = crashlog::readFolder(dir.path());
+
+    crashlog::Recorder recorder(dir.path());
+    recorder.install();
+    RecoverArchive(path);
+    FileOps::setForTesting(nullptr);
+    QVERIFY(kindsOf(recorder.log).contains(u"write "_s + Diary));
+    int states = 0;
+    for (qsizetype prefix = 0; prefix <= recorder.log.size(); ++prefix) {
+        crashlog::forEachCrashState(original, recorder.log, prefix, [&](const crashlog::Files &state) {
+            if (QTest::currentTestFailed())
+                return;
+            ++states;
+            QTemporaryDir crashed;
+            crashlog::writeFolder(crashed.path(), state);
+            if (pagesOf(crashed.filePath(Diary)) != old)
+                QFAIL(qPrintable(u"a crash after %1 operations of recovery loses the old page"_s.arg(prefix)));
+        });
+        if (QTest::currentTestFailed())
+            return;
+    }
+    statesChecked += states;
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
