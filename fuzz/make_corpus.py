@@ -191,6 +191,19 @@ SEEDS["wrap"] = {
     "wide-text": provided(lambda p: p.number(5, 0, 5).number(200, 60, 1100).byte(0).number(1, 0, 2)
                           .typed("𝄞 Città ő ∑ \u2028 due", 600)),
 }
+# Header: pages, page saved, own journal (even) or the rest as a journal,
+# torn sectors (two bytes), change to the archive, change to the journal,
+# where the change falls; then the bytes the pages are made of.
+SEEDS["journal"] = {
+    "whole-old": bytes([0, 0, 0, 0, 0, 0, 0, 0]) + b"pagina",
+    "torn": bytes([2, 1, 0, 0x3C, 0x00, 0, 0, 0]) + b"pagina strappata",
+    "all-new": bytes([1, 1, 0, 0xFF, 0x0F, 0, 0, 0]) + b"nuova",
+    "backup": bytes([2, 2, 0, 0x01, 0x00, 3, 0, 9]) + b"copia",
+    "shorter": bytes([2, 2, 0, 0x00, 0x00, 1, 0, 0]) + b"corto",
+    "journal-cut": bytes([1, 0, 0, 0x00, 0x00, 0, 1, 200]) + b"giornale",
+    "journal-flip": bytes([1, 0, 0, 0x00, 0x00, 0, 2, 17]) + b"giornale",
+    "raw": bytes([0, 0, 1, 0, 0, 0, 0, 0]) + b"OMBJRNL2" + bytes(64),
+}
 
 
 def main():

@@ -25,6 +25,8 @@ private slots:
     void refusedNames_data();
     void refusedNames();
     void pathLengthLimit();
+    void fileNameLengthLimit_data();
+    void fileNameLengthLimit();
     void createsEmptyFile();
     void neverClobbers();
     void createdArchiveReachesTheDisk();
@@ -137,12 +139,34 @@ void TestCatalogue::refusedNames()
 // 259 characters of path are allowed, 260 are not.
 void TestCatalogue::pathLengthLimit()
 {
-    const QString folder = QStringLiteral("/cartella/");
+    const QString folder = u'/' + QString(30, u'c') + u'/';
     const int room = MaxArchivePathLength - int(folder.size()) - 4;
     QCOMPARE(NameRefusal(folder, QString(room, u'x')), QString());
     QCOMPARE(ArchivePathOf(folder, QString(room, u'x')).size(), MaxArchivePathLength);
     const QString refusal = NameRefusal(folder, QString(room + 1, u'x'));
     QVERIFY2(refusal.contains(QStringLiteral("troppo lungo")), qPrintable(refusal));
+}
+
+// Every file named after the diary fits a file name (255 bytes): the
+// longest is a journal set aside, "<name>.dia-journal-yyyyMMdd-hhmmss-nn".
+void TestCatalogue::fileNameLengthLimit_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("room");
+    QTest::newRow("one byte a letter") << u"x"_s << 224;
+    QTest::newRow("two bytes a letter") << u"\u00E8"_s << 112;
+}
+
+void TestCatalogue::fileNameLengthLimit()
+{
+    QFETCH(QString, letter);
+    QFETCH(int, room);
+    const QString folder = u"/c/"_s;
+    QCOMPARE(NameRefusal(folder, letter.repeated(room)), QString());
+    QCOMPARE(QFile::encodeName(AsidePathOf(JournalPathOf(letter.repeated(room) + u".dia"_s)) + u"-99"_s).size(), 255);
+    const QString refusal = NameRefusal(folder, letter.repeated(room + 1));
+    QCOMPARE(refusal, u"Il nome del diario è troppo lungo per i file che il programma gli affianca: sceglierne uno più "
+                      u"corto."_s);
 }
 
 void TestCatalogue::createsEmptyFile()

@@ -248,8 +248,14 @@ void TestCreaArchivio::pathLimit()
 {
     QFETCH(int, pathLength);
     QFETCH(bool, created);
-    const QString name = QString(pathLength - int(m_seams->folder.path().size()) - 4, u'n');
-    const QString path = m_seams->folder.file(name + u".dia"_s);
+    // A folder deep enough that the path reaches its limit before the name
+    // reaches the file system's.
+    const QString deep = m_seams->folder.file(QString(60, u'c'));
+    QVERIFY(QDir().mkdir(deep));
+    standins::ProgramFolderStandIn inDeep(deep);
+    const auto folderEntries = [&deep] { return QDir(deep).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    const QString name = QString(pathLength - int(deep.size()) - 5, u'n');
+    const QString path = deep + u'/' + name + u".dia"_s;
     QCOMPARE(path.size(), pathLength);
     paste(u"  "_s + name + u" "_s); // the blanks around it do not count
     click(screen(), "btnApplica");
@@ -312,16 +318,19 @@ void TestCreaArchivio::fileSystemRefusal_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<QString>("reason");
     // 200 accented letters fit the path limit but not the file system's 255
-    // bytes for one name.
-    QTest::newRow("name too long for the file system") << QString(200, u'\u00E8') << false;
-    QTest::newRow("read-only folder") << u"Viaggi"_s << true;
+    // bytes for one name, nor the room its journal's names need.
+    QTest::newRow("name too long for the file system")
+        << QString(200, u'\u00E8') << false << u"Il nome del diario è troppo lungo per i file che il programma"_s;
+    QTest::newRow("read-only folder") << u"Viaggi"_s << true << u"Impossibile creare il file di archivio"_s;
 }
 
 void TestCreaArchivio::fileSystemRefusal()
 {
     QFETCH(QString, name);
     QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, reason);
     std::optional<LockedFolder> locked;
     if (readOnlyFolder) {
         locked.emplace(m_seams->folder.path());
@@ -335,7 +344,7 @@ void TestCreaArchivio::fileSystemRefusal()
     const auto records = MessageDlg::takeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].kind, MessageDlg::Kind::Error);
-    QVERIFY2(records[0].text.startsWith(u"Impossibile creare il file di archivio"_s), qPrintable(records[0].text));
+    QVERIFY2(records[0].text.startsWith(reason), qPrintable(records[0].text));
     QVERIFY(folderEntries().isEmpty());
     QCOMPARE(txtFile()->text(), name);
     QVERIFY(screen()->isVisible());

@@ -1,0 +1,145 @@
+#include "storage/ReservedCipher.h"
+
+#include <QtEndian>
+
+#include <sodium.h>
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+constexpr char Tag[4] = {'O', 'M', 'C', '1'};
+constexpr int NonceAt = 1 + int(sizeof Tag);
+constexpr int NonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr int CipherAt = NonceAt + NonceSize;
+constexpr int MacSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+// Everything but the leading zero, the tag, the nonce, the MAC and the
+// field's last byte holds the padded text.
+constexpr int PaddedSize = 5001 - CipherAt - MacSize - 1;
+
+void ready()
+{
+    [[maybe_unused]] static const int done = sodium_init();
+}
+
+// What the ciphertext is bound to: the tag and the page number.
+QByteArray associatedData(int number)
+{
+    QByteArray data(sizeof Tag + 4, Qt::Uninitialized);
+    std::memcpy(data.data(), Tag, sizeof Tag);
+    qToLittleEndian<quint32>(quint32(number), data.data() + sizeof Tag);
+    return data;
+}
+
+char *field(TScheda &record)
+{
+    return record.bytes.data() + FieldLayoutOf(Field::Testo).offset;
+}
+
+const char *field(const TScheda &record)
+{
+    return record.bytes.data() + FieldLayoutOf(Field::Testo).offset;
+}
+
+} // namespace
+
+DataKey::DataKey()
+{
+    ready();
+    m_bytes = static_cast<unsigned char *>(sodium_malloc(Size));
+    if (!m_bytes)
+        throw std::bad_alloc();
+}
+
+DataKey DataKey::random()
+{
+    DataKey key;
+    randombytes_buf(key.m_bytes, Size);
+    return key;
+}
+
+DataKey DataKey::zeroed()
+{
+    DataKey key;
+    sodium_memzero(key.m_bytes, Size);
+    return key;
+}
+
+DataKey::DataKey(DataKey &&other) noexcept : m_bytes(std::exchange(other.m_bytes, nullptr)) {}
+
+DataKey &DataKey::operator=(DataKey &&other) noexcept
+{
+    if (this != &other) {
+        sodium_free(m_bytes);
+        m_bytes = std::exchange(other.m_bytes, nullptr);
+    }
+    return *this;
+}
+
+DataKey::~DataKey()
+{
+    sodium_free(m_bytes); // wipes the key before it gives the memory back
+}
+
+namespace ReservedCipher {
+
+const int UsableSize = PaddedSize - 1; // sodium_pad always adds one byte at least
+
+bool isSealed(const TScheda &record)
+{
+    const char *bytes = field(record);
+    return bytes[0] == 0 && std::memcmp(bytes + 1, Tag, sizeof Tag) == 0;
+}
+
+void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
+{
+    ready();
+    Q_ASSERT(text.size() <= UsableSize);
+    unsigned char *padded = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
+    if (!padded)
+        throw std::bad_alloc();
+    const size_t length = size_t(std::min<qsizetype>(text.size(), UsableSize));
+    if (length > 0)
+        std::memcpy(padded, text.data(), length);
+    size_t paddedLength = 0;
+    sodium_pad(&paddedLength, padded, length, PaddedSize, PaddedSize);
+
+    char *bytes = field(record);
+    std::memset(bytes, 0, 5001);
+    std::memcpy(bytes + 1, Tag, sizeof Tag);
+    unsigned char *nonce = reinterpret_cast<unsigned char *>(bytes + NonceAt);
+    randombytes_buf(nonce, NonceSize);
+    const QByteArray ad = associatedData(number);
+    unsigned long long written = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(bytes + CipherAt), &written, padded,
+                                               paddedLength, reinterpret_cast<const unsigned char *>(ad.constData()),
+                                               size_t(ad.size()), nullptr, nonce, key.bytes());
+    sodium_free(padded);
+}
+
+std::optional<QByteArray> open(const TScheda &record, int number, const DataKey &key)
+{
+    ready();
+    if (!isSealed(record))
+        return std::nullopt;
+    const char *bytes = field(record);
+    unsigned char *padded = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
+    if (!padded)
+        throw std::bad_alloc();
+    const QByteArray ad = associatedData(number);
+    unsigned long long length = 0;
+    std::optional<QByteArray> text;
+    size_t unpadded = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            padded, &length, nullptr, reinterpret_cast<const unsigned char *>(bytes + CipherAt), PaddedSize + MacSize,
+            reinterpret_cast<const unsigned char *>(ad.constData()), size_t(ad.size()),
+            reinterpret_cast<const unsigned char *>(bytes + NonceAt), key.bytes()) == 0 &&
+        length == PaddedSize && sodium_unpad(&unpadded, padded, size_t(length), PaddedSize) == 0)
+        text = QByteArray(reinterpret_cast<const char *>(padded), qsizetype(unpadded));
+    sodium_free(padded);
+    return text;
+}
+
+} // namespace ReservedCipher

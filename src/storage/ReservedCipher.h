@@ -1,0 +1,64 @@
+#pragma once
+
+// The reserved text of an encrypted diary, sealed inside its own field.
+//
+// The field (5001 bytes, the text and its terminator in a plain diary)
+// starts with a zero byte, so that a program that knows nothing of the
+// cipher reads an empty reserved text and every other field as it is. After
+// it: a tag, a random 24-byte nonce, and the XChaCha20-Poly1305 ciphertext of
+// the text padded to one fixed size, with its 16-byte MAC. The associated
+// data binds the page number, so a page moved or swapped by hand fails to
+// open rather than showing another page's text. The field's last byte stays
+// zero.
+
+#include "storage/Record.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+// A diary's data key, kept in memory that is locked against swapping and
+// wiped when it goes.
+class DataKey
+{
+public:
+    static constexpr int Size = 32;
+
+    // A new random key.
+    static DataKey random();
+    // A key of zero bytes, to be filled through data().
+    static DataKey zeroed();
+
+    DataKey(DataKey &&other) noexcept;
+    DataKey &operator=(DataKey &&other) noexcept;
+    DataKey(const DataKey &) = delete;
+    DataKey &operator=(const DataKey &) = delete;
+    ~DataKey();
+
+    const unsigned char *bytes() const { return m_bytes; }
+    unsigned char *data() { return m_bytes; }
+
+private:
+    DataKey();
+    unsigned char *m_bytes = nullptr;
+};
+
+namespace ReservedCipher {
+
+// The most bytes of stored text (Windows-1252, line breaks as CR LF) that an
+// encrypted field holds.
+extern const int UsableSize;
+
+// Whether the field holds a sealed text: its first byte zero, the tag after.
+bool isSealed(const TScheda &record);
+
+// Seals `text` (stored bytes, at most UsableSize) into the field of page
+// `number` (1-based).
+void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key);
+
+// The stored bytes of a sealed text; nothing when the field does not open
+// with this key for this page number (another key, another page, damage).
+std::optional<QByteArray> open(const TScheda &record, int number, const DataKey &key);
+
+} // namespace ReservedCipher

@@ -1,0 +1,211 @@
+#include "support/Fixtures.h"
+
+#include "platform/IoError.h"
+#include "storage/DiaryKey.h"
+#include "storage/Page.h"
+#include "storage/ReservedCipher.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sodium.h>
+#include <sys/stat.h>
+
+using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TScheda recordOf(const QByteArray &bytes)
+{
+    TScheda record;
+    std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+    return record;
+}
+
+QByteArray everyWindows1252Byte()
+{
+    QByteArray bytes;
+    for (int b = 1; b < 256; ++b)
+        bytes.append(char(b));
+    return bytes;
+}
+
+const int TestoAt = FieldLayoutOf(Field::Testo).offset;
+
+} // namespace
+
+class TestReservedCipher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}); }
+    void roundTrip_data();
+    void roundTrip();
+    void sealedFieldsAreAlike();
+    void tamperedFieldNeverOpens();
+    void plainReaderSeesAnEmptyText();
+    void keyFileOpensOnlyWithItsPassword();
+    void tamperedKeyFileNeverOpens();
+    void hostileKeyFileIsRefused_data();
+    void hostileKeyFileIsRefused();
+};
+
+void TestReservedCipher::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one character") << QByteArray("x");
+    QTest::newRow("CR LF") << QByteArray("prima riga\r\nseconda riga\r\n");
+    QTest::newRow("every Windows-1252 byte") << everyWindows1252Byte();
+    QTest::newRow("the whole limit") << QByteArray(ReservedCipher::UsableSize, 'z');
+    QTest::newRow("zero bytes inside") << QByteArray("a\0b\0", 4);
+}
+
+// What is sealed opens again, byte for byte, with the same key and page.
+void TestReservedCipher::roundTrip()
+{
+    QFETCH(QByteArray, text);
+    const DataKey key = DataKey::random();
+    TScheda record = recordOf(numberedPage(3));
+    ReservedCipher::seal(record, 3, text, key);
+    QVERIFY(ReservedCipher::isSealed(record));
+    const std::optional<QByteArray> opened = ReservedCipher::open(record, 3, key);
+    QVERIFY(opened);
+    QCOMPARE(*opened, text);
+    // The field's last byte stays a terminator, and no other field changed.
+    QCOMPARE(record.bytes[size_t(TestoAt + 5000)], '\0');
+    const QByteArray plain = numberedPage(3);
+    QCOMPARE(QByteArrayView(record.bytes.data(), TestoAt), QByteArrayView(plain).first(TestoAt));
+    QCOMPARE(QByteArrayView(record.bytes.data() + TestoAt + 5001, RecordSize - TestoAt - 5001),
+             QByteArrayView(plain).sliced(TestoAt + 5001));
+}
+
+// A sealed field says nothing of the text's length, and two seals of the
+// same text differ (a fresh nonce each time).
+void TestReservedCipher::sealedFieldsAreAlike()
+{
+    const DataKey key = DataKey::random();
+    TScheda shortText, longText, again;
+    ReservedCipher::seal(shortText, 1, "a", key);
+    ReservedCipher::seal(longText, 1, QByteArray(4000, 'b'), key);
+    ReservedCipher::seal(again, 1, "a", key);
+    const auto usedBytes = [](const TScheda &record) {
+        int last = TestoAt + 5000;
+        while (last > TestoAt && record.bytes[size_t(last)] == 0)
+            --last;
+        return last;
+    };
+    QVERIFY(qAbs(usedBytes(shortText) - usedBytes(longText)) < 8); // only where the last nonzero byte falls
+    QVERIFY(shortText.bytes != again.bytes);
+    QVERIFY_THROWS_NO_EXCEPTION(ReservedCipher::open(again, 1, key).value());
+}
+
+// A flipped bit anywhere in the field, another page's number, or another
+// key: the text does not open, and nothing is shown in its place.
+void TestReservedCipher::tamperedFieldNeverOpens()
+{
+    const DataKey key = DataKey::random();
+    TScheda sealed;
+    ReservedCipher::seal(sealed, 7, "segreto", key);
+    QVERIFY(!ReservedCipher::open(sealed, 8, key));
+    QVERIFY(!ReservedCipher::open(sealed, 7, DataKey::random()));
+    for (int at = TestoAt; at < TestoAt + 5000; ++at) {
+        TScheda damaged = sealed;
+        damaged.bytes[size_t(at)] = char(damaged.bytes[size_t(at)] ^ (1 << (at % 8)));
+        if (ReservedCipher::open(damaged, 7, key))
+            QFAIL(qPrintable(u"a flipped bit at field byte %1 still opens"_s.arg(at - TestoAt)));
+    }
+    QVERIFY(!ReservedCipher::open(recordOf(numberedPage(7)), 7, key)); // a plain text is not sealed
+}
+
+// A program that knows nothing of the cipher reads an empty reserved text
+// and every other field exactly.
+void TestReservedCipher::plainReaderSeesAnEmptyText()
+{
+    TScheda record = recordOf(numberedPage(2, "S\xEC"));
+    const Page before = Page::FromRecord(record);
+    ReservedCipher::seal(record, 2, "testo riservato", DataKey::random());
+    const Page after = Page::FromRecord(record);
+    QCOMPARE(after.Testo, QString());
+    for (const Field field :
+         {Field::Autore, Field::Titolo, Field::Data, Field::Luogo, Field::Destinatario, Field::Note, Field::Completato})
+        QCOMPARE(after.text(field), before.text(field));
+}
+
+void TestReservedCipher::keyFileOpensOnlyWithItsPassword()
+{
+    const DataKey key = DataKey::random();
+    const QByteArray file = DiaryKey::wrap(key, u"SEGRETA"_s);
+    QCOMPARE(file.size(), DiaryKey::FileSize);
+    std::optional<DataKey> opened;
+    QCOMPARE(DiaryKey::unwrap(file, u"SEGRETA"_s, opened), DiaryKey::Outcome::Opened);
+    QVERIFY(opened);
+    QCOMPARE(QByteArrayView(opened->bytes(), DataKey::Size), QByteArrayView(key.bytes(), DataKey::Size));
+    QCOMPARE(DiaryKey::unwrap(file, u"ALTRA"_s, opened), DiaryKey::Outcome::WrongPassword);
+    QVERIFY(!opened);
+
+    // Beside a diary, through the file system, owner-only.
+    QTemporaryDir dir;
+    const QString diary = dir.filePath(u"diario.dia"_s);
+    QVERIFY(!DiaryKey::isEncrypted(diary));
+    DiaryKey::write(diary, file);
+    QVERIFY(DiaryKey::isEncrypted(diary));
+    QCOMPARE(DiaryKey::read(diary), file);
+    QCOMPARE(QFileInfo(DiaryKey::keyPathOf(diary)).permissions() & QFileDevice::Permissions(0x0077),
+             QFileDevice::Permissions());
+}
+
+// Every bit of the key file counts: flipped anywhere, it does not open.
+void TestReservedCipher::tamperedKeyFileNeverOpens()
+{
+    const QByteArray file = DiaryKey::wrap(DataKey::random(), u"SEGRETA"_s);
+    for (qsizetype at = 0; at < file.size(); ++at) {
+        QByteArray damaged = file;
+        damaged[at] = char(damaged[at] ^ 0x10);
+        std::optional<DataKey> opened;
+        if (DiaryKey::unwrap(damaged, u"SEGRETA"_s, opened) == DiaryKey::Outcome::Opened)
+            QFAIL(qPrintable(u"a flipped bit at byte %1 still opens"_s.arg(at)));
+        QVERIFY(!opened);
+    }
+    std::optional<DataKey> opened;
+    QCOMPARE(DiaryKey::unwrap(file.first(100), u"SEGRETA"_s, opened), DiaryKey::Outcome::Malformed);
+}
+
+void TestReservedCipher::hostileKeyFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("truncated") << u"truncated"_s;
+    QTest::newRow("huge") << u"huge"_s;
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+}
+
+// A key file that is not one is refused at once with a reason, never read
+// without end.
+void TestReservedCipher::hostileKeyFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString diary = dir.filePath(u"diario.dia"_s);
+    const QString path = DiaryKey::keyPathOf(diary);
+    if (kind == u"truncated")
+        writeFile(path, DiaryKey::wrap(DataKey::random(), u"X"_s).first(64));
+    else if (kind == u"huge")
+        writeFile(path, QByteArray(1 << 20, 'k'));
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir(dir.path()).mkdir(QFileInfo(path).fileName()));
+    try {
+        DiaryKey::read(diary);
+        QFAIL("a hostile key file was read");
+    } catch (const IoError &error) {
+        QVERIFY2(error.description().contains(u"chiave del diario"_s), qPrintable(error.description()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReservedCipher)
+#include "tst_reservedcipher.moc"
