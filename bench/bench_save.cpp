@@ -1,5 +1,5 @@
 // The time of one save of a page, over an existing page and after the last
-// one, each pushed to the disk. The diary lies in a folder on the disk that
+// one, each pushed to the disk, and of one browsing step. The diary lies in a folder on the disk that
 // holds the build (not in a memory file system), since a sync is the cost
 // being measured. --folder=PATH chooses another folder.
 
@@ -63,6 +63,21 @@ void SaveAppended(benchmark::State &state)
     }
 }
 BENCHMARK(SaveAppended)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+// One step of browsing, as the editor's next-page command takes it: the
+// archive opened (its lock and its journal looked at), the count and the page
+// read, the file closed.
+void BrowseNext(benchmark::State &state)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/ombrivo-bench-XXXXXX"));
+    const QString path = makeDiary(dir);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BrowseArchive(path, BrowseCommand::Next, QString::number(1 + i % (Pages - 1))));
+        ++i;
+    }
+}
+BENCHMARK(BrowseNext)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 
