@@ -177,7 +177,7 @@ void rewriteInPlace(const QString &path, const std::function<void(QIODevice &)> 
     {
     };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
-        throw IoError(QStringLiteral("Impossibile creare il file %1: non appartiene a questo utente.").arg(path));
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: non è un file di questo utente.").arg(path));
     if (::ftruncate(fd, 0) != 0)
         throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, qt_error_string(errno)));
 #endif
