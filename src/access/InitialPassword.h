@@ -5,8 +5,10 @@
 // The password file of a new installation, holding the hash of the initial
 // access password (a setting of the build). The build lays it out beside the
 // program; an installed program writes it into the user's data folder at the
-// first start. A file already there is never touched, so the password the
-// user chose survives rebuilds and restarts.
+// first start, and the program writes it again at any start where it has
+// gone (the start-up then tells the user). A file already there, or a link
+// of its name, is never touched, so the password the user chose survives
+// rebuilds and restarts.
 //
 // Writes the file into folder (which must exist) when none is there; the
 // new file is the user's alone (0600). True when it wrote one. Throws

@@ -35,7 +35,21 @@ void TfrmPassword::ReturnFromChange()
 {
     ui->txtPassword->clear();
     ui->lblMemory->clear();
+    // The change of password may have replaced the initial password: the
+    // notice could now mislead.
+    ui->lblAvviso->hide();
     ui->txtPassword->setFocus();
+}
+
+QString TfrmPassword::PasswordFileRestoredNotice()
+{
+    return QStringLiteral("Il file della password mancava ed è stato ricreato: vale di nuovo la password iniziale.");
+}
+
+void TfrmPassword::ShowPasswordFileRestored()
+{
+    ui->lblAvviso->setText(PasswordFileRestoredNotice());
+    ui->lblAvviso->show();
 }
 
 void TfrmPassword::FormShow()

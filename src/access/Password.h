@@ -23,6 +23,13 @@ public:
     // again: the entry starts afresh.
     void ReturnFromChange();
 
+    // Says, until the user goes on to the change of password, that the
+    // password file was missing and the initial password applies again.
+    void ShowPasswordFileRestored();
+
+    // The text of that notice.
+    static QString PasswordFileRestoredNotice();
+
 signals:
     void loggedIn();
     void changeRequested();

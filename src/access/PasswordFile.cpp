@@ -158,7 +158,14 @@ QString PasswordComparisonForm(const QString &typed)
 StoredPassword ReadStoredPassword(const QString &filePath)
 {
     ensureSodium();
-    const QString value = IniFile::load(filePath).value(Section, Key);
+    // A file that is there but cannot be read (a link, even a dangling one,
+    // no read permission, a folder in its place) is no empty password: that
+    // would answer every entry, the old one at a change included, with
+    // "wrong password", and the user could not find out why.
+    const IniFile file = IniFile::load(filePath);
+    if (file.unreadable())
+        throw PasswordReadError();
+    const QString value = file.value(Section, Key);
     if (value.isEmpty())
         return {};
     if (isHashString(value)) {

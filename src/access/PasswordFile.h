@@ -45,13 +45,14 @@ QString PasswordFilePath();
 QString PasswordComparisonForm(const QString &typed);
 
 // Reads the password file afresh. Missing file, section or key give the
-// empty form. Throws PasswordReadError on an unreadable value.
+// empty form. Throws PasswordReadError on an unreadable value, and on a file
+// that is there but cannot be read (a link is never read through).
 StoredPassword ReadStoredPassword(const QString &filePath = PasswordFilePath());
 
 // True when the typed text (compared in its comparison form: a-z to A-Z,
 // then trimmed) is the access password; reads the password file afresh each
 // time; missing file/section/key -> stored password empty -> false. Throws
-// PasswordReadError on an unreadable value. A match against the older
+// PasswordReadError on an unreadable value or file. A match against the older
 // scrambled form rewrites the value as a hash; a failure to do so is silent.
 bool CheckAccessPassword(const QString &typed);
 

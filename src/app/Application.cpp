@@ -1,14 +1,17 @@
 #include "app/Application.h"
 
 #include "access/InitialPassword.h"
+#include "access/Password.h"
 #include "access/PasswordFile.h"
 #include "app/Screens.h"
+#include "editor/EditorDefaults.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileOps.h"
 #include "platform/FolderChoice.h"
 #include "platform/FormatSettings.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
+#include "storage/Catalogue.h"
 #include "storage/Journal.h"
 
 #include <QIcon>
@@ -70,14 +73,18 @@ void OmbrivoApplication::loadItalianTranslations()
 bool OmbrivoApplication::prepareFolders()
 {
     try {
+        // Diaries or editor defaults beside the program keep it portable
+        // when only its password file has gone.
         const FolderChoice::Folders folders =
-            FolderChoice::choose(applicationDirPath(), QString::fromLatin1(PasswordFileName));
-        FolderChoice::prepare(folders);
+            FolderChoice::choose(applicationDirPath(), QString::fromLatin1(PasswordFileName),
+                                 {u'*' + Catalogue::Extension(), QString::fromLatin1(EditorDefaultsFileName)});
+        const bool created = FolderChoice::prepare(folders);
         ProgramFolder::use(folders.data, folders.installed);
         FileOps::setArchiveLinks(folders.mode == FolderChoice::Mode::Installed ? FileOps::Links::Refuse
                                                                                : FileOps::Links::Follow);
-        if (folders.mode == FolderChoice::Mode::Installed)
-            PlaceInitialPasswordFile(folders.data);
+        // A new data folder gets its password file silently; in a folder
+        // already in use a missing one is a reset the user must hear of.
+        m_passwordFileRestored = PlaceInitialPasswordFile(folders.data) && !created;
         return true;
     } catch (const std::exception &error) {
         ReportError(error);
@@ -122,6 +129,8 @@ int RunOmbrivo(int argc, char *argv[])
         return EXIT_FAILURE;
 
     Screens::CreateAll();
+    if (app.passwordFileRestored())
+        Screens::Password()->ShowPasswordFileRestored();
     Screens::ShowMainWindow();
     const int rc = app.exec();
     Screens::DestroyAll();

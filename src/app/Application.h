@@ -25,9 +25,16 @@ public:
     // Decides once where the program's files lie (see FolderChoice) and makes
     // that folder ready: an installed program creates the user's data folder
     // and, at the first start, the password file of a new installation. A
-    // failure goes to the general error report; false then, and the program
-    // cannot go on.
+    // password file gone from a folder already in use is written again with
+    // the initial password, and passwordFileRestored() tells so. A failure
+    // goes to the general error report; false then, and the program cannot
+    // go on.
     bool prepareFolders();
+
+    bool passwordFileRestored() const { return m_passwordFileRestored; }
+
+private:
+    bool m_passwordFileRestored = false;
 };
 
 // The whole program: the entry point hands over its arguments and returns

@@ -4,7 +4,7 @@
 #include "platform/ProgramFolder.h"
 
 namespace {
-const QString FileName = QStringLiteral("Impostazioni.ini");
+const QString FileName = QString::fromLatin1(EditorDefaultsFileName);
 const QString Section = QStringLiteral("Diario");
 const QString KeyAutore = QStringLiteral("Autore");
 const QString KeyLuogo = QStringLiteral("Luogo");

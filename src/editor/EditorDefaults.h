@@ -4,6 +4,9 @@
 
 // "Impostazioni.ini" in the program folder: the author and place last left
 // in the editor, proposed for whichever diary is opened next.
+// Its name in the program folder.
+inline constexpr char EditorDefaultsFileName[] = "Impostazioni.ini";
+
 struct EditorDefaults
 {
     QString autore;

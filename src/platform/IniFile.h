@@ -28,6 +28,9 @@ public:
     // and never throws.
     static IniFile load(const QString &path);
 
+    // The file is there but could not be read (see load).
+    bool unreadable() const { return m_unusable; }
+
     QString value(const QString &section, const QString &key) const;
 
     // A value is one line: carriage returns, line feeds and NUL characters in

@@ -54,6 +54,8 @@ int syncDescriptor(int fd)
 ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray &data)
 {
     const QFileInfo info(path);
+    if (info.isSymLink())
+        return ReadResult::Unreadable;
     if (!info.exists())
         return ReadResult::Missing;
     if (!info.isFile() || info.size() > maxSize)
@@ -69,7 +71,8 @@ ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray 
 #else
 // The type is looked at before opening, so that no device is ever opened,
 // and again on what was opened, in case the file was swapped meanwhile; the
-// open itself never waits for a writer.
+// open itself never waits for a writer and never follows a link put in the
+// file's place meanwhile.
 ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray &data)
 {
     const auto isSmallRegularFile = [maxSize](const struct stat &status) {
@@ -79,11 +82,11 @@ ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray 
     struct stat status
     {
     };
-    if (::stat(name.constData(), &status) != 0)
+    if (::lstat(name.constData(), &status) != 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
     if (!isSmallRegularFile(status))
         return ReadResult::Unreadable;
-    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
     if (::fstat(fd.get(), &status) != 0 || !isSmallRegularFile(status))
@@ -112,13 +115,72 @@ ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray 
 
 namespace {
 
+IoError linkRefused(const QString &path)
+{
+    return IoError(QStringLiteral("Il file %1 è un collegamento ad altro file: per sicurezza non viene "
+                                  "scritto attraverso di esso.")
+                       .arg(path));
+}
+
+// What is at the path now, looked at without following a link.
+struct Existing
+{
+    bool exists = false;
+    bool link = false;
+    // The file belongs to the account running the program, so its rights
+    // are that user's own choice.
+    bool own = false;
+};
+
+Existing existingAt(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    const bool exists = info.exists() || info.isSymLink();
+    return {exists, info.isSymLink(), exists};
+#else
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {true, S_ISLNK(status.st_mode), status.st_uid == ::geteuid()};
+#endif
+}
+
 // Empties the file and writes it anew where it lies: the way left when its
 // folder takes no temporary file. A failure half way leaves it cut short.
+// Only a regular file of the user's own is written so: a link is not
+// followed, and a file another account owns keeps its owner and rights
+// whatever is written into it, so it would hand them what it now holds.
 void rewriteInPlace(const QString &path, const std::function<void(QIODevice &)> &write)
 {
-    QFile file(path);
+    QFile file;
+#ifdef Q_OS_WIN
+    file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, file.errorString()));
+#else
+    // Not truncated at the open: only once it is known to be ours.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            throw linkRefused(path);
+        throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, qt_error_string(errno)));
+    }
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, file.errorString()));
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: non è un file di questo utente.").arg(path));
+    if (::ftruncate(fd, 0) != 0)
+        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, qt_error_string(errno)));
+#endif
     write(file);
     const QString reason = syncFile(file);
     if (!reason.isEmpty())
@@ -132,18 +194,23 @@ void rewriteInPlace(const QString &path, const std::function<void(QIODevice &)> 
 
 void replaceFile(const QString &path, const std::function<void(QIODevice &)> &write, InPlace inPlace)
 {
-    const QFileInfo target(path);
-    const bool existed = target.exists();
+    const Existing existing = existingAt(path);
+    if (existing.link)
+        throw linkRefused(path);
     QSaveFile file(path);
     // Qt's own fallback covers only a refusal for lack of rights, not a
     // folder that refuses every change (an immutable one).
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
-        if (inPlace == InPlace::Allowed && existed && target.isFile() && target.isWritable())
+        const QFileInfo target(path);
+        if (inPlace == InPlace::Allowed && existing.exists && target.isFile() && target.isWritable())
             return rewriteInPlace(path, write);
         throw IoError(QStringLiteral("Impossibile creare il file %1: %2").arg(path, file.errorString()));
     }
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // QSaveFile gives the new file the old one's rights. The user's own file
+    // keeps them; a file put there by another account gets no say in who
+    // reads what the user writes now.
+    if (!existing.own && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw IoError(QStringLiteral("Impossibile riservare il file %1: %2").arg(path, file.errorString()));
     write(file); // an exception discards the temporary file
     // commit() does not always see a buffered write that fails late (a full

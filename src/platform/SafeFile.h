@@ -18,15 +18,18 @@ namespace SafeFile {
 enum class ReadResult { Read, Missing, Unreadable };
 
 // Reads a regular file of at most `maxSize` bytes into `data`. Something
-// else in its place (a fifo, a device, a link to /dev/zero, a huge file) is
-// Unreadable: it neither blocks the program nor fills its memory. Never
-// throws but for memory.
+// else in its place (a fifo, a device, a huge file) is Unreadable: it
+// neither blocks the program nor fills its memory. So is a link, whatever
+// it points to (a dangling one included): the program's files are never
+// read through one, so nobody can make it read a file it was not meant to.
+// Never throws but for memory.
 ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray &data);
 
 // Whether replaceFile may fall back to emptying the file and writing it anew
 // where it lies, when its folder cannot hold a temporary file (a folder the
 // user cannot write, holding a file the user can). A failure then leaves the
 // file cut short: only for files that are copies of data kept elsewhere.
+// Only a regular file that belongs to the user is rewritten so.
 enum class InPlace { Refused, Allowed };
 
 // Replaces the file at `path` with what `write` puts into the device it is
@@ -34,8 +37,11 @@ enum class InPlace { Refused, Allowed };
 // and renamed over it only when complete, so a failure at any step (a full
 // disk included, `write` throwing included) throws IoError and leaves the
 // old file as it was. A file that did not exist is created readable and
-// writable by its owner alone; an existing one keeps its rights. A link is
-// followed: its target is replaced and the target's folder is synced.
+// writable by its owner alone; so is one that another account owned. The
+// user's own file keeps the rights it had. A link in the file's place is
+// never written through: IoError, and nothing changes (a link planted in
+// the program's folder would otherwise have the user overwrite whatever
+// file it points to).
 //
 // Once the rename is done every reader sees the new file. Should the folder
 // then fail to reach the disk, a power cut could still bring the old file

@@ -4,6 +4,8 @@
 
 #include "support/GuiTest.h"
 
+#include "UnreadablePasswordFile.h"
+
 #include "access/PasswordFile.h"
 #include "platform/IniFile.h"
 

@@ -305,17 +305,24 @@ void TestCambiaPassword::notConfirmed()
 
 void TestCambiaPassword::failureKeepsScreenAndFile_data()
 {
-    QTest::addColumn<bool>("unreadable");
-    QTest::newRow("stored value unreadable") << true;
-    QTest::newRow("file cannot be written") << false;
+    QTest::addColumn<QString>("what");
+    QTest::newRow("stored value unreadable") << u"value"_s;
+    // Not "old password wrong": the user would never find the right one.
+    for (const QString &kind : unreadablepassword::kinds())
+        QTest::newRow(qPrintable(u"password file: "_s + kind)) << kind;
+    QTest::newRow("file cannot be written") << QString();
 }
 
 void TestCambiaPassword::failureKeepsScreenAndFile()
 {
-    QFETCH(bool, unreadable);
-    if (unreadable)
+    QFETCH(QString, what);
+    const bool unreadable = !what.isEmpty();
+    if (what == u"value")
         writeValue("ZZ");
+    else if (unreadable && !unreadablepassword::make(what, passwordFile()))
+        QSKIP("root reads every file");
     const QByteArray before = readFile(passwordFile());
+    const QString linkTarget = QFileInfo(passwordFile()).symLinkTarget();
     fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
     {
         LockedFolder locked(m_seams->folder.path());
@@ -330,6 +337,7 @@ void TestCambiaPassword::failureKeepsScreenAndFile()
     QVERIFY(screen()->isVisible());
     QVERIFY(!login()->isVisible());
     QCOMPARE(readFile(passwordFile()), before);
+    QCOMPARE(QFileInfo(passwordFile()).symLinkTarget(), linkTarget);
 }
 
 void TestCambiaPassword::legacyValueReplacedByChange()

@@ -36,12 +36,13 @@ private slots:
     void correctPasswordLeadsToHub();
     void wrongPasswordRefused_data();
     void wrongPasswordRefused();
-    void unreadableValueKeepsEntry_data();
-    void unreadableValueKeepsEntry();
+    void unreadablePasswordKeepsEntry_data();
+    void unreadablePasswordKeepsEntry();
     void legacyValueAcceptedAndUpgraded();
     void closeOnlyThroughOwnButtons();
     void esciEndsProgram();
     void cambiaPasswordHandsOver();
+    void passwordFileRestoredNotice();
     void keysEqualClicks_data();
     void keysEqualClicks();
 
@@ -222,17 +223,24 @@ void TestPassword::wrongPasswordRefused()
     QCOMPARE(readFile(passwordFile()), before);
 }
 
-void TestPassword::unreadableValueKeepsEntry_data()
+void TestPassword::unreadablePasswordKeepsEntry_data()
 {
-    QTest::addColumn<QByteArray>("value");
-    QTest::newRow("not hexadecimal") << QByteArray("ZZ");
-    QTest::newRow("broken hash") << QByteArray("$argon2id$v=19$rotto");
+    QTest::addColumn<QString>("what"); // a value, or a kind of unreadable file
+    QTest::newRow("not hexadecimal") << u"ZZ"_s;
+    QTest::newRow("broken hash") << u"$argon2id$v=19$rotto"_s;
+    for (const QString &kind : unreadablepassword::kinds())
+        QTest::newRow(qPrintable(u"password file: "_s + kind)) << kind;
 }
 
-void TestPassword::unreadableValueKeepsEntry()
+// Whatever keeps the stored password from being read, the read-error box
+// says so, and no password, the right one included, is taken as wrong.
+void TestPassword::unreadablePasswordKeepsEntry()
 {
-    QFETCH(QByteArray, value);
-    writeValue(value);
+    QFETCH(QString, what);
+    if (!unreadablepassword::kinds().contains(what))
+        writeValue(what.toLatin1());
+    else if (!unreadablepassword::make(what, passwordFile()))
+        QSKIP("root reads every file");
     type(txtPassword(), u"ombrivo"_s);
     click(login(), "cmdOK");
     QCOMPARE(takeMessages(), QStringList{ReadFailure});
@@ -280,6 +288,31 @@ void TestPassword::cambiaPasswordHandsOver()
     QVERIFY(!login()->isVisible());
     QVERIFY(!Screens::Avvio()->isVisible());
     QVERIFY(!Screens::ProgramEnded());
+}
+
+// A password file written again at start-up is said on the login screen, in
+// one sentence that fits its place, until the user goes on to the change of
+// password, after which it could mislead.
+void TestPassword::passwordFileRestoredNotice()
+{
+    auto *notice = child<QLabel>(login(), "lblAvviso");
+    QVERIFY(!notice->isVisible());
+    login()->ShowPasswordFileRestored();
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(),
+             u"Il file della password mancava ed è stato ricreato: vale di nuovo la password iniziale."_s);
+    QVERIFY(notice->wordWrap());
+    QVERIFY2(notice->heightForWidth(notice->width()) <= notice->height(),
+             qPrintable(QString::number(notice->heightForWidth(notice->width()))));
+    QVERIFY(notice->geometry().top() > child(login(), "shpSfondo")->geometry().bottom());
+    QVERIFY(notice->geometry().bottom() < child(login(), "cmdEsci")->geometry().top());
+    QCOMPARE(QApplication::focusWidget(), txtPassword());
+
+    click(login(), "btnCambiaPassword");
+    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::CambiaPassword())));
+    click(Screens::CambiaPassword(), "cmdEsci");
+    QVERIFY(login()->isVisible());
+    QVERIFY(!notice->isVisible());
 }
 
 void TestPassword::keysEqualClicks_data()

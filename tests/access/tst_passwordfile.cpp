@@ -1,10 +1,11 @@
 #include "support/Fixtures.h"
 
-#include "support/LockedFolder.h"
+#include "UnreadablePasswordFile.h"
 #include "access/Crypt.h"
 #include "access/PasswordFile.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
+#include "support/LockedFolder.h"
 
 #include <QTest>
 
@@ -120,8 +121,8 @@ private slots:
     void costAboveSensitiveIsUnreadable();
     void costAtSensitiveLimitsVerifies();
     void checkThatCannotRunIsNoMismatch();
-    void unreadableFileIsEmptyAndKept_data();
-    void unreadableFileIsEmptyAndKept();
+    void unreadableFileFailsAndIsKept_data();
+    void unreadableFileFailsAndIsKept();
     void failedUpgradeIsSilent();
     void failedWriteLeavesFileUnchanged();
 
@@ -457,31 +458,39 @@ void TestPasswordFile::checkThatCannotRunIsNoMismatch()
     QVERIFY(unreadable);
 }
 
-// A password file that cannot be read gives the empty password, and is never
-// replaced by a write that would lose what it holds.
-void TestPasswordFile::unreadableFileIsEmptyAndKept_data()
+// A password file that is there but cannot be read is no empty password:
+// every check fails as unreadable, rather than answering "wrong" to every
+// password, the right one included; and it is never replaced by a write
+// that would lose what it holds. A link is never read through.
+void TestPasswordFile::unreadableFileFailsAndIsKept_data()
 {
     QTest::addColumn<QString>("what");
     QTest::newRow("folder") << QStringLiteral("folder");
     QTest::newRow("over the size limit") << QStringLiteral("large");
+    for (const QString &kind : unreadablepassword::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
 }
 
-void TestPasswordFile::unreadableFileIsEmptyAndKept()
+void TestPasswordFile::unreadableFileFailsAndIsKept()
 {
     QFETCH(QString, what);
     if (what == u"folder") {
         QVERIFY(QDir().mkpath(passwordFile()));
-    } else {
+    } else if (what == u"large") {
         QByteArray content("[Accesso]\r\nValore=" + hashOf("OMBRIVO") + "\r\n");
         content.append(IniFile::MaxSize, ';');
         writeFile(passwordFile(), content);
+    } else if (!unreadablepassword::make(what, passwordFile())) {
+        QSKIP("root reads every file");
     }
     const QByteArray before = readFile(passwordFile());
-    QCOMPARE(ReadStoredPassword().form, StoredPassword::Form::Empty);
-    QVERIFY(!CheckAccessPassword(QStringLiteral("ombrivo")));
+    const QString linkTarget = QFileInfo(passwordFile()).symLinkTarget();
+    QVERIFY_THROWS_EXCEPTION(PasswordReadError, ReadStoredPassword());
+    QVERIFY_THROWS_EXCEPTION(PasswordReadError, CheckAccessPassword(QStringLiteral("ombrivo")));
     QVERIFY_THROWS_EXCEPTION(IoError, WriteStoredPassword(QStringLiteral("nuova")));
     QCOMPARE(readFile(passwordFile()), before);
     QCOMPARE(QFileInfo(passwordFile()).isDir(), what == u"folder");
+    QCOMPARE(QFileInfo(passwordFile()).symLinkTarget(), linkTarget);
 }
 
 void TestPasswordFile::failedUpgradeIsSilent()

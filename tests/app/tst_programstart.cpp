@@ -12,7 +12,10 @@
 #include <BuildSettings.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include <QWindow>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +42,9 @@ struct Observed
     bool windowIcon = false;
     QString desktopFileName;
     QString folder;
+    QString programFolder;
+    // The login screen's notice, when it shows one.
+    QString notice;
 };
 
 Observed &observed()
@@ -68,6 +75,9 @@ void watchStart()
         o.windowIcon = !login->windowIcon().isNull();
         o.desktopFileName = QGuiApplication::desktopFileName();
         o.folder = ProgramFolder::path();
+        o.programFolder = QCoreApplication::applicationDirPath();
+        if (const auto *notice = login->findChild<QLabel *>(u"lblAvviso"_s); notice && notice->isVisible())
+            o.notice = notice->text();
         // Qt keeps these beyond its application object: the next run must
         // start clean, whatever this one took on.
         qApp->setStyleSheet(QString());
@@ -113,6 +123,11 @@ private slots:
     void optionsChangeNothing_data();
     void optionsChangeNothing();
     void uncreatableDataFolderIsReported();
+    void missingPasswordFileIsSaid_data();
+    void missingPasswordFileIsSaid();
+    void portableStaysPortableWithoutPasswordFile();
+    void untrustedDataFolderIsRefused_data();
+    void untrustedDataFolderIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -229,6 +244,120 @@ void TestProgramStart::uncreatableDataFolderIsReported()
     QCOMPARE(records[0].kind, MessageDlg::Kind::Error);
     QVERIFY2(records[0].text.startsWith(u"Impossibile creare la cartella dei dati "_s + blocker + u"/Ombrivo: "_s),
              qPrintable(records[0].text));
+}
+
+void TestProgramStart::missingPasswordFileIsSaid_data()
+{
+    QTest::addColumn<bool>("folderInUse");
+    QTest::addColumn<bool>("passwordFile");
+    QTest::newRow("first start") << false << false;
+    QTest::newRow("folder in use, password file gone") << true << false;
+    QTest::newRow("folder in use, password file there") << true << true;
+}
+
+// The password file of a new installation is written silently only into a
+// data folder made now. One gone from a folder in use is written again too,
+// since the user must be able to get in, but the login screen says so: a
+// reset of the password is never silent.
+void TestProgramStart::missingPasswordFileIsSaid()
+{
+    QFETCH(bool, folderInUse);
+    QFETCH(bool, passwordFile);
+    const QString data = m_home->path() + u"/Ombrivo/"_s;
+    const QString file = data + QString::fromLatin1(PasswordFileName);
+    if (folderInUse) {
+        QVERIFY(QDir().mkdir(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile diary(data + u"Lavoro.dia"_s);
+        QVERIFY(diary.open(QIODevice::WriteOnly));
+    }
+    if (passwordFile)
+        WriteStoredPassword(u"scelta dall'utente"_s, file);
+
+    QCOMPARE(run({}), 0);
+    QVERIFY(observed().loginShown);
+    QCOMPARE(observed().folder, data);
+    const bool said = folderInUse && !passwordFile;
+    QCOMPARE(observed().notice,
+             said ? u"Il file della password mancava ed è stato ricreato: vale di nuovo la password iniziale."_s
+                  : QString());
+    QCOMPARE(modeOf(file), mode_t(0600));
+    QCOMPARE(CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword)), !passwordFile);
+}
+
+// A program folder that holds diaries stays the program's folder when its
+// password file is deleted: the password is reset there, with the notice,
+// and the diaries stay in the list.
+void TestProgramStart::portableStaysPortableWithoutPasswordFile()
+{
+    const QString program = m_plain.programFolder;
+    const QString diary = program + u"/Prova portatile.dia"_s;
+    const QString file = program + u'/' + QString::fromLatin1(PasswordFileName);
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+        QSKIP("the test program's folder holds a password file");
+    if (::access(QFile::encodeName(program).constData(), W_OK) != 0)
+        QSKIP("the test program's folder cannot be written by this account");
+    const auto removeBoth = qScopeGuard([&] {
+        QFile::remove(diary);
+        QFile::remove(file);
+    });
+    QFile made(diary);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+
+    QCOMPARE(run({}), 0);
+    QCOMPARE(observed().folder, program + u'/');
+    QCOMPARE(observed().notice,
+             u"Il file della password mancava ed è stato ricreato: vale di nuovo la password iniziale."_s);
+    QVERIFY(CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword)));
+    QVERIFY(!QFileInfo::exists(m_home->path() + u"/Ombrivo"_s));
+}
+
+void TestProgramStart::untrustedDataFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("group and others can write") << u"0777"_s;
+    QTest::newRow("a link to a folder") << u"link"_s;
+    QTest::newRow("made by another account") << u"other"_s;
+}
+
+// A data folder that someone else could have prepared is refused at start,
+// with a message naming it, and nothing in it is read, written or made: not
+// the password file, not the editor defaults that another account left
+// open to everybody, not a link that leads to the user's own files.
+void TestProgramStart::untrustedDataFolderIsRefused()
+{
+    QFETCH(QString, what);
+    const QString data = m_home->path() + u"/Ombrivo"_s;
+    const QString real = m_home->path() + u"/altrove"_s;
+    QVERIFY(QDir().mkdir(what == u"link" ? real : data));
+    if (what == u"link")
+        QVERIFY(QFile::link(real, data));
+    QFile defaults(data + u"/Impostazioni.ini"_s);
+    QVERIFY(defaults.open(QIODevice::WriteOnly));
+    const QByteArray planted("[Diario]\r\nAutore=Piantato\r\n");
+    defaults.write(planted);
+    defaults.close();
+    QVERIFY(QFile::setPermissions(defaults.fileName(), QFile::Permissions(0x6666)));
+    QVERIFY(QFile::link(m_home->filePath(u"profilo"_s), data + u"/Lavoro.dia"_s));
+    if (what == u"other") {
+        if (::geteuid() != 0)
+            QSKIP("only root can hand a folder to another account");
+        QCOMPARE(::chown(QFile::encodeName(data).constData(), 65534, 65534), 0);
+    } else if (what != u"link") {
+        QCOMPARE(::chmod(QFile::encodeName(data).constData(), 0777), 0);
+    }
+    const QStringList before =
+        QDir(data).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QVERIFY(run({}) != 0);
+    QVERIFY(!observed().loginShown);
+    const QList<MessageDlg::Record> records = MessageDlg::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].kind, MessageDlg::Kind::Error);
+    QVERIFY2(records[0].text.startsWith(u"La cartella dei dati "_s + data + u' '), qPrintable(records[0].text));
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QVERIFY(!QFileInfo::exists(m_home->filePath(u"profilo"_s)));
+    QCOMPARE(QFileInfo(defaults.fileName()).size(), planted.size());
 }
 
 QTEST_APPLESS_MAIN(TestProgramStart)

@@ -439,8 +439,9 @@ void TestExport::exportReachesTheDisk()
     QVERIFY2(events.sliced(renamed).contains(u"sync "_s + folder), qPrintable(events.join(u'\n')));
 }
 
-// Through a link, the target is replaced in its own folder, and that folder
-// is the one synced.
+// A link in the export's place is never written through: the file it
+// leads to (another account may have planted it, pointing at the user's
+// own files) stays as it was, and the export fails.
 void TestExport::exportThroughLink()
 {
     QTemporaryDir elsewhere;
@@ -449,14 +450,10 @@ void TestExport::exportThroughLink()
     QVERIFY(QFile::link(target, ExportFilePath()));
     ExportGridModel grid;
     grid.fill(archive(threePages()));
-    ExportToFile(ExportFilePath(), grid);
+    QVERIFY_THROWS_EXCEPTION(IoError, ExportToFile(ExportFilePath(), grid));
     QVERIFY(QFileInfo(ExportFilePath()).isSymLink());
-    QCOMPARE(readFile(target), exportOf(grid));
-    const QStringList events = synclog::events();
-    const qsizetype renamed = events.indexOf(u"rename Vero.xls"_s);
-    QVERIFY2(renamed >= 0, qPrintable(events.join(u'\n')));
-    QVERIFY2(events.sliced(renamed).contains(u"sync "_s + QFileInfo(elsewhere.path()).canonicalFilePath()),
-             qPrintable(events.join(u'\n')));
+    QCOMPARE(readFile(target), QByteArray("precedente"));
+    QVERIFY2(!synclog::events().contains(u"rename Vero.xls"_s), qPrintable(synclog::events().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -3,7 +3,8 @@
 // Stands in for the C library's fsync, fdatasync and rename calls of the test
 // program (Qt's included) and records them in order, so that a test sees
 // whether a file and its folder reached the disk after the file got its name.
-// A sync of one chosen path can be made to fail. Include it in one source
+// A sync of one chosen path, and a rename to one chosen file name, can be
+// made to fail. Include it in one source
 // file of a test program only: it defines the functions.
 
 #include <QFileInfo>
@@ -36,6 +37,13 @@ inline QString &failingPath()
     return path;
 }
 
+// A file name (without its folder) that no rename may give; empty for none.
+inline QString &failingRename()
+{
+    static QString name;
+    return name;
+}
+
 inline QString pathOf(int fd)
 {
     char target[PATH_MAX];
@@ -57,9 +65,16 @@ inline int recordSync(int fd, const char *name)
     return real(fd);
 }
 
-inline void recordRename(const char *newName)
+// Records the rename; false when it is to be refused (errno set).
+inline bool recordRename(const char *newName)
 {
-    events().append(QStringLiteral("rename ") + QFileInfo(QString::fromLocal8Bit(newName)).fileName());
+    const QString name = QFileInfo(QString::fromLocal8Bit(newName)).fileName();
+    events().append(QStringLiteral("rename ") + name);
+    if (!failingRename().isEmpty() && name == failingRename()) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
 }
 
 template <typename F> F realFunction(const char *name)
@@ -81,14 +96,16 @@ extern "C" int fdatasync(int fd)
 
 extern "C" int rename(const char *oldName, const char *newName) noexcept
 {
-    synclog::recordRename(newName);
+    if (!synclog::recordRename(newName))
+        return -1;
     static const auto real = synclog::realFunction<int (*)(const char *, const char *)>("rename");
     return real(oldName, newName);
 }
 
 extern "C" int renameat(int oldFolder, const char *oldName, int newFolder, const char *newName) noexcept
 {
-    synclog::recordRename(newName);
+    if (!synclog::recordRename(newName))
+        return -1;
     static const auto real = synclog::realFunction<int (*)(int, const char *, int, const char *)>("renameat");
     return real(oldFolder, oldName, newFolder, newName);
 }
@@ -96,7 +113,8 @@ extern "C" int renameat(int oldFolder, const char *oldName, int newFolder, const
 extern "C" int renameat2(int oldFolder, const char *oldName, int newFolder, const char *newName,
                          unsigned int flags) noexcept
 {
-    synclog::recordRename(newName);
+    if (!synclog::recordRename(newName))
+        return -1;
     static const auto real =
         synclog::realFunction<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
     return real(oldFolder, oldName, newFolder, newName, flags);

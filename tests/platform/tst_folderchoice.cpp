@@ -8,13 +8,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using FolderChoice::Mode;
 
 namespace {
 const QString Marker = u"unins000.dll"_s;
+const QStringList DataFiles{u"*.dia"_s, u"Impostazioni.ini"_s};
 
 // The environment variable as it was, put back when the test ends.
 class EnvironmentGuard
@@ -45,6 +49,10 @@ mode_t modeOf(const QString &path)
         return 0;
     return info.st_mode & 07777;
 }
+
+// Another account than the one running the test; only root can hand a
+// folder to it.
+constexpr uid_t OtherAccount = 65534;
 } // namespace
 
 // Where the program keeps its files: beside itself when its folder holds the
@@ -72,6 +80,10 @@ private slots:
     void portableCreatesNothing();
     void uncreatableDataFolderIsReported_data();
     void uncreatableDataFolderIsReported();
+    void untrustedDataFolderRefused_data();
+    void untrustedDataFolderRefused();
+    void dataHome_data();
+    void dataHome();
 
 private:
     QString under(const QString &relative) const { return QDir::cleanPath(m_root->path() + u'/' + relative); }
@@ -80,22 +92,31 @@ private:
 
 void TestFolderChoice::choosesByPasswordFile_data()
 {
-    QTest::addColumn<bool>("passwordFile");
+    QTest::addColumn<QString>("beside"); // a file beside the program: none, a name, or "link" for a dangling one
     QTest::addColumn<bool>("writable");
     QTest::addColumn<bool>("xdgDataHome");
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("data"); // under the test's root
 
-    QTest::newRow("password file, writable folder") << true << true << true << Mode::Portable << u"prefix/bin"_s;
-    QTest::newRow("password file, read-only folder") << true << false << true << Mode::Portable << u"prefix/bin"_s;
-    QTest::newRow("writable folder without it") << false << true << true << Mode::Installed << u"xdg/Ombrivo"_s;
-    QTest::newRow("read-only folder without it") << false << false << true << Mode::Installed << u"xdg/Ombrivo"_s;
-    QTest::newRow("no XDG_DATA_HOME") << false << true << false << Mode::Installed << u"home/.local/share/Ombrivo"_s;
+    const QString portable = u"prefix/bin"_s;
+    QTest::newRow("password file, writable folder") << Marker << true << true << Mode::Portable << portable;
+    QTest::newRow("password file, read-only folder") << Marker << false << true << Mode::Portable << portable;
+    QTest::newRow("writable folder without it") << QString() << true << true << Mode::Installed << u"xdg/Ombrivo"_s;
+    QTest::newRow("read-only folder without it") << QString() << false << true << Mode::Installed << u"xdg/Ombrivo"_s;
+    QTest::newRow("no XDG_DATA_HOME") << QString() << true << false << Mode::Installed
+                                      << u"home/.local/share/Ombrivo"_s;
+    // The password file gone, what the user keeps there holds the program
+    // in its folder: deleting that file resets the password, nothing more.
+    QTest::newRow("a diary without it") << u"Lavoro.dia"_s << true << true << Mode::Portable << portable;
+    QTest::newRow("a diary in capitals without it") << u"VIAGGI.DIA"_s << false << true << Mode::Portable << portable;
+    QTest::newRow("editor defaults without it") << u"Impostazioni.ini"_s << true << true << Mode::Portable << portable;
+    QTest::newRow("password file a dangling link") << u"link"_s << true << true << Mode::Portable << portable;
+    QTest::newRow("only other files") << u"Lavoro.txt"_s << true << true << Mode::Installed << u"xdg/Ombrivo"_s;
 }
 
 void TestFolderChoice::choosesByPasswordFile()
 {
-    QFETCH(bool, passwordFile);
+    QFETCH(QString, beside);
     QFETCH(bool, writable);
     QFETCH(bool, xdgDataHome);
     QFETCH(Mode, mode);
@@ -109,8 +130,10 @@ void TestFolderChoice::choosesByPasswordFile()
         qunsetenv("XDG_DATA_HOME");
 
     const QString program = under(u"prefix/bin"_s);
-    if (passwordFile) {
-        QFile file(program + u'/' + Marker);
+    if (beside == u"link") {
+        QVERIFY(QFile::link(under(u"nowhere"_s), program + u'/' + Marker));
+    } else if (!beside.isEmpty()) {
+        QFile file(program + u'/' + beside);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     // Whether the folder can be written never decides: root writes
@@ -122,7 +145,7 @@ void TestFolderChoice::choosesByPasswordFile()
             QSKIP("this file system cannot lock a folder");
     }
 
-    const FolderChoice::Folders folders = FolderChoice::choose(program, Marker);
+    const FolderChoice::Folders folders = FolderChoice::choose(program, Marker, DataFiles);
     QCOMPARE(folders.mode, mode);
     QCOMPARE(QDir::cleanPath(folders.data), under(data));
     // The guide: beside the program when portable, in the shared data that
@@ -136,29 +159,29 @@ void TestFolderChoice::choosesByPasswordFile()
 void TestFolderChoice::dataFolderCreatedOwnerOnly()
 {
     const QString data = under(u"home/.local/share/Ombrivo"_s);
-    FolderChoice::prepare({Mode::Installed, data, under(u"prefix/share/ombrivo"_s)});
+    QVERIFY(FolderChoice::prepare({Mode::Installed, data, under(u"prefix/share/ombrivo"_s)}));
     QVERIFY(QFileInfo(data).isDir());
     QCOMPARE(modeOf(data), mode_t(0700));
     // Preparing again finds it ready.
-    FolderChoice::prepare({Mode::Installed, data, under(u"prefix/share/ombrivo"_s)});
+    QVERIFY(!FolderChoice::prepare({Mode::Installed, data, under(u"prefix/share/ombrivo"_s)}));
     QCOMPARE(modeOf(data), mode_t(0700));
 }
 
-// A folder that the user made, or widened, stays as it is: never widened,
-// never narrowed behind the user's back.
+// A folder that the user made, or opened to reading, stays as it is: never
+// widened, never narrowed behind the user's back.
 void TestFolderChoice::existingDataFolderKeepsItsRights()
 {
     const QString data = under(u"xdg/Ombrivo"_s);
     QVERIFY(QDir().mkdir(data));
     QVERIFY(::chmod(QFile::encodeName(data).constData(), 0755) == 0);
-    FolderChoice::prepare({Mode::Installed, data, under(u"prefix/share/ombrivo"_s)});
+    QVERIFY(!FolderChoice::prepare({Mode::Installed, data, under(u"prefix/share/ombrivo"_s)}));
     QCOMPARE(modeOf(data), mode_t(0755));
 }
 
 void TestFolderChoice::portableCreatesNothing()
 {
     const QString missing = under(u"nowhere"_s);
-    FolderChoice::prepare({Mode::Portable, missing, missing});
+    QVERIFY(!FolderChoice::prepare({Mode::Portable, missing, missing}));
     QVERIFY(!QFileInfo::exists(missing));
 }
 
@@ -190,6 +213,130 @@ void TestFolderChoice::uncreatableDataFolderIsReported()
                  qPrintable(error.description()));
     }
     QVERIFY(QFileInfo(under(u"blocker"_s)).isFile());
+}
+
+void TestFolderChoice::untrustedDataFolderRefused_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("group can write") << u"0770"_s << u"può essere modificata anche da altri utenti"_s;
+    QTest::newRow("others can write") << u"0703"_s << u"può essere modificata anche da altri utenti"_s;
+    QTest::newRow("everybody can write, sticky") << u"1777"_s << u"può essere modificata anche da altri utenti"_s;
+    QTest::newRow("link to the user's own folder") << u"link"_s << u"è un collegamento ad altra cartella"_s;
+    QTest::newRow("dangling link") << u"dangling"_s << u"è un collegamento ad altra cartella"_s;
+    QTest::newRow("made by another account") << u"other"_s << u"appartiene a un altro utente"_s;
+}
+
+// A data folder someone else could change is not used, and nothing in it
+// is touched: another account that made it first, or that can write it,
+// could have planted links to the user's files in it, or deleted the
+// password file.
+void TestFolderChoice::untrustedDataFolderRefused()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, cause);
+    QString data = under(u"xdg/Ombrivo"_s);
+    const QString real = under(u"xdg/vera"_s);
+    if (what == u"link" || what == u"dangling") {
+        if (what == u"link")
+            QVERIFY(QDir().mkdir(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(real, data));
+    } else if (what == u"other") {
+        if (::geteuid() == 0) {
+            QVERIFY(QDir().mkdir(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(QFile::link(under(u"home/.bashrc"_s), data + u"/Lavoro.dia"_s));
+            QCOMPARE(::chown(QFile::encodeName(data).constData(), OtherAccount, OtherAccount), 0);
+        } else {
+            // An ordinary account makes no folder for another; the root
+            // folder is one that the administrator made and only it can
+            // write.
+            data = QDir::rootPath();
+        }
+    } else {
+        QVERIFY(QDir().mkdir(data));
+        QCOMPARE(::chmod(QFile::encodeName(data).constData(), mode_t(what.toInt(nullptr, 8))), 0);
+    }
+    // What the other account left there: a diary that leads to the user's
+    // own files.
+    if (what != u"dangling" && what != u"other")
+        QVERIFY(QFile::link(under(u"home/.bashrc"_s), data + u"/Lavoro.dia"_s));
+    const auto listing = [&data] {
+        return QDir(data).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = listing();
+    const mode_t rights = modeOf(data);
+
+    try {
+        FolderChoice::prepare({Mode::Installed, data, under(u"prefix/share/ombrivo"_s)});
+        QFAIL("a data folder that others control was taken");
+    } catch (const IoError &error) {
+        QVERIFY2(error.description().startsWith(u"La cartella dei dati %1 %2"_s.arg(data, cause)),
+                 qPrintable(error.description()));
+    }
+    QCOMPARE(listing(), before);
+    QCOMPARE(modeOf(data), rights);
+    QVERIFY(!QFileInfo::exists(under(u"home/.bashrc"_s)));
+}
+
+void TestFolderChoice::dataHome_data()
+{
+    // "-" leaves the variable unset; "@" stands for the test's root.
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("xdg");
+    // Under the test's root; or, ending in a full stop, the end of the error.
+    QTest::addColumn<QString>("data");
+    const QString inHome = u"home/.local/share/Ombrivo"_s;
+    QTest::newRow("relative XDG_DATA_HOME is ignored") << u"@home"_s << u"xdg"_s << inHome;
+    QTest::newRow("empty XDG_DATA_HOME") << u"@home"_s << QString() << inHome;
+    QTest::newRow("HOME unset, absolute XDG_DATA_HOME") << u"-"_s << u"@xdg"_s << u"xdg/Ombrivo"_s;
+    QTest::newRow("HOME unset") << u"-"_s << u"-"_s << u"HOME non è impostata."_s;
+    QTest::newRow("HOME empty") << QString() << u"-"_s << u"HOME è vuota."_s;
+    QTest::newRow("HOME the root folder") << u"/"_s << u"-"_s << u"cartella radice del sistema (/)."_s;
+    QTest::newRow("HOME the root folder spelt long, relative XDG_DATA_HOME")
+        << u"//."_s << u"xdg"_s << u"cartella radice del sistema (/)."_s;
+    QTest::newRow("HOME relative") << u"casa"_s << u"-"_s << u"percorso assoluto (casa)."_s;
+}
+
+// The user's data home, as the XDG base directories say: a relative
+// XDG_DATA_HOME does not count; without it, a HOME that cannot be the
+// user's own folder is named as the cause, rather than the program making
+// its folder in the root of the system or in the current folder.
+void TestFolderChoice::dataHome()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, xdg);
+    QFETCH(QString, data);
+    const EnvironmentGuard homeGuard("HOME"), xdgGuard("XDG_DATA_HOME");
+    const auto set = [this](const char *name, const QString &value) {
+        if (value == u"-")
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value.startsWith(u'@') ? under(value.mid(1)) : value));
+    };
+    set("HOME", home);
+    set("XDG_DATA_HOME", xdg);
+    // The current folder holds what a relative XDG_DATA_HOME would name.
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root->path()));
+    std::optional<FolderChoice::Folders> folders;
+    QString error;
+    try {
+        folders = FolderChoice::choose(under(u"prefix/bin"_s), Marker, DataFiles);
+    } catch (const IoError &e) {
+        error = e.description();
+    }
+    QVERIFY(QDir::setCurrent(current));
+    if (data.endsWith(u'.')) {
+        QVERIFY2(!folders, qPrintable(folders ? folders->data : QString()));
+        QVERIFY2(
+            error.startsWith(u"Impossibile trovare la cartella dei dati dell'utente: la variabile d'ambiente "_s) &&
+                error.endsWith(data),
+            qPrintable(error));
+    } else {
+        QVERIFY2(folders, qPrintable(error));
+        QCOMPARE(folders->mode, Mode::Installed);
+        QCOMPARE(QDir::cleanPath(folders->data), under(data));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFolderChoice)
