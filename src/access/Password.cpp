@@ -1,6 +1,7 @@
 #include "access/Password.h"
 
 #include "access/PasswordCheck.h"
+#include "access/SessionPassword.h"
 #include "platform/MessageDlg.h"
 #include "ui_Password.h"
 #include "widgets/Colours.h"
@@ -75,8 +76,10 @@ void TfrmPassword::cmdOKClick()
     if (!correct)
         return;
     if (*correct) {
-        // The login is never shown again in this run: nothing should keep
-        // the password once it has done its work.
+        // The login is never shown again in this run. Only the password's
+        // comparison form stays, in locked memory, for the keys of the
+        // encrypted diaries; the edit keeps nothing.
+        SessionPassword::set(ui->txtPassword->text());
         ui->txtPassword->clear();
         emit loggedIn();
         return;

@@ -15,6 +15,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,6 +195,23 @@ public:
 #endif
     }
 
+    bool isAt(Handle handle, const QString &path) override
+    {
+        QFile *file = find(handle);
+        if (!file)
+            return false;
+#ifdef Q_OS_WIN
+        Q_UNUSED(path);
+        return true; // a file open here cannot be replaced by a rename
+#else
+        struct stat opened{};
+        struct stat named{};
+        if (::fstat(file->handle(), &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
+            return false;
+        return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+#endif
+    }
+
     QString errorString() const override
     {
         const QMutexLocker lock(&m_mutex);
@@ -320,6 +338,10 @@ bool Forwarding::rename(const QString &from, const QString &to)
 LockResult Forwarding::lock(Handle file, Lock how)
 {
     return system().lock(file, how);
+}
+bool Forwarding::isAt(Handle file, const QString &path)
+{
+    return system().isAt(file, path);
 }
 QString Forwarding::errorString() const
 {

@@ -59,6 +59,9 @@ public:
     virtual bool rename(const QString &from, const QString &to) = 0;
     // Takes, changes or gives up the lock of an open file, without waiting.
     virtual LockResult lock(Handle file, Lock how) = 0;
+    // Whether `path` still names the open file: another program may have
+    // put a new file in its place (a diary converted) since it was opened.
+    virtual bool isAt(Handle file, const QString &path) = 0;
     // Why the last operation failed.
     virtual QString errorString() const = 0;
 };
@@ -79,6 +82,7 @@ public:
     bool remove(const QString &path) override;
     bool rename(const QString &from, const QString &to) override;
     LockResult lock(Handle file, Lock how) override;
+    bool isAt(Handle file, const QString &path) override;
     QString errorString() const override;
 };
 

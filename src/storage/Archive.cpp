@@ -44,14 +44,19 @@ Archive Archive::OpenArchive(const QString &path, ArchiveAccess access)
         throw IoError(QStringLiteral("Percorso dell'archivio non valido: %1").arg(trimmed));
     // Read-write opening creates a missing file empty and never truncates an
     // existing one; a file that exists but cannot be written fails here and
-    // stays untouched.
-    const int handle = FileOps::current().open(trimmed, FileOps::Open::ReadWrite, FileOps::archiveLinks());
-    if (handle < 0)
-        throw IoError(
-            QStringLiteral("Impossibile aprire l'archivio (%1): %2").arg(trimmed, FileOps::current().errorString()));
-    Archive archive(trimmed, handle);
-    LockArchive(handle, trimmed, access);
-    return archive;
+    // stays untouched. Should another copy put a new file in the name's
+    // place while this one waits for the lock, the new one is opened.
+    for (int attempt = 0;; ++attempt) {
+        const int handle = FileOps::current().open(trimmed, FileOps::Open::ReadWrite, FileOps::archiveLinks());
+        if (handle < 0)
+            throw IoError(QStringLiteral("Impossibile aprire l'archivio (%1): %2")
+                              .arg(trimmed, FileOps::current().errorString()));
+        Archive archive(trimmed, handle);
+        if (LockArchive(handle, trimmed, access))
+            return archive;
+        if (attempt == 2)
+            throw BusyError(trimmed);
+    }
 }
 
 qint64 Archive::size() const

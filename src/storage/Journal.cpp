@@ -1,5 +1,7 @@
 #include "storage/Journal.h"
 
+#include "storage/DiaryKey.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -318,9 +320,7 @@ FileOps::LockResult takeLock(FileOps::Handle archive, const QString &archivePath
     if (waitIndicator)
         waitIndicator(false);
     if (result == FileOps::LockResult::Busy)
-        throw ArchiveBlocked(QStringLiteral("Il diario \"%1\" è in uso in un'altra copia del programma, aperta in "
-                                            "questo momento: riprovare fra qualche istante.")
-                                 .arg(diaryNameOf(archivePath)));
+        throw BusyError(archivePath);
     return result;
 }
 
@@ -351,6 +351,13 @@ void writeJournal(const QString &journal, const QByteArray &bytes)
 
 } // namespace
 
+ArchiveBlocked BusyError(const QString &archivePath)
+{
+    return ArchiveBlocked(QStringLiteral("Il diario \"%1\" è in uso in un'altra copia del programma, aperta in "
+                                         "questo momento: riprovare fra qualche istante.")
+                              .arg(diaryNameOf(archivePath)));
+}
+
 QString JournalPathOf(const QString &archivePath)
 {
     return archivePath + QStringLiteral("-journal");
@@ -367,21 +374,33 @@ QString AsidePathOf(const QString &journalPath)
     return aside;
 }
 
-void LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAccess access)
+bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAccess access)
 {
     FileOps::Operations &files = FileOps::current();
     const QString journal = JournalPathOf(archivePath);
+    const auto stillThere = [&] {
+        if (files.isAt(archive, archivePath))
+            return true;
+        files.lock(archive, FileOps::Lock::Unlocked);
+        return false;
+    };
     if (access == ArchiveAccess::Read && !present(journal)) {
         takeLock(archive, archivePath, FileOps::Lock::Shared);
+        if (!stillThere())
+            return false;
         // A journal can only appear while a save holds the exclusive lock;
         // one found now is a crash's, which came before the lock was ours.
         if (!present(journal))
-            return;
+            return true;
         files.lock(archive, FileOps::Lock::Unlocked);
     }
     takeLock(archive, archivePath, FileOps::Lock::Exclusive);
-    if (access == ArchiveAccess::Write)
-        return recoverLocked(archive, archivePath);
+    if (!stillThere())
+        return false;
+    if (access == ArchiveAccess::Write) {
+        recoverLocked(archive, archivePath);
+        return true;
+    }
     try {
         recoverLocked(archive, archivePath);
     } catch (const ArchiveBlocked &) {
@@ -394,6 +413,7 @@ void LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAcc
     }
     // From exclusive to shared at once: nobody comes in between.
     files.lock(archive, FileOps::Lock::Shared);
+    return true;
 }
 
 void WriteOverJournaled(FileOps::Handle archive, const QString &archivePath, int number, const TScheda &record)
@@ -479,10 +499,13 @@ int AppendLocked(FileOps::Handle archive, const QString &archivePath, const TSch
 
 void RecoverArchive(const QString &archivePath)
 {
-    OpenFile archive(archivePath, FileOps::Open::ReadWrite, FileOps::archiveLinks());
-    if (!archive.isOpen())
-        fail(QStringLiteral("Impossibile aprire l'archivio"), archivePath);
-    LockArchive(archive.handle(), archivePath, ArchiveAccess::Write);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        OpenFile archive(archivePath, FileOps::Open::ReadWrite, FileOps::archiveLinks());
+        if (!archive.isOpen())
+            fail(QStringLiteral("Impossibile aprire l'archivio"), archivePath);
+        if (LockArchive(archive.handle(), archivePath, ArchiveAccess::Write))
+            return;
+    }
 }
 
 void DiscardStaleJournal(const QString &archivePath)
@@ -507,9 +530,12 @@ bool RemoveArchiveFiles(const QString &archivePath)
     if (!files.remove(archivePath))
         return false;
     // The journal's page belongs to the diary that went; a journal that
-    // stays is dropped before a diary of the same name is made.
-    if (present(JournalPathOf(archivePath)))
-        files.remove(JournalPathOf(archivePath));
+    // stays is dropped before a diary of the same name is made. The key goes
+    // last: a diary never stays without it.
+    for (const QString &companion : {JournalPathOf(archivePath), DiaryKey::keyPathOf(archivePath)}) {
+        if (present(companion))
+            files.remove(companion);
+    }
     files.syncFolderOf(archivePath);
     return true;
 }

@@ -37,6 +37,9 @@ public:
     using IoError::IoError;
 };
 
+// What an opening says when another copy holds the diary past the wait.
+ArchiveBlocked BusyError(const QString &archivePath);
+
 QString JournalPathOf(const QString &archivePath);
 
 // The name a journal that does not belong to its diary is set aside under:
@@ -51,8 +54,10 @@ enum class ArchiveAccess { Read, Write };
 // write. A crash's journal is dealt with first, under the exclusive lock;
 // when that fails a reader reads the archive as it is, and a writer throws.
 // Waits a little for another copy of the program to finish its work, then
-// throws ArchiveBlocked.
-void LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAccess access);
+// throws ArchiveBlocked. False, with no lock held, when the name no longer
+// names the file opened (another copy put a new one in its place while this
+// one waited): the caller opens it again.
+bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAccess access);
 
 // Writes `record` over page `number` (1-based, within the archive) through
 // the journal, the opening `archive` holding the exclusive lock, and returns
@@ -75,7 +80,8 @@ void RecoverArchive(const QString &archivePath);
 // journal stays.
 void DiscardStaleJournal(const QString &archivePath);
 
-// Removes a diary and its journal, holding the exclusive lock while it does.
+// Removes a diary, then its journal and its key file (an encrypted diary's),
+// holding the exclusive lock while it does.
 // Returns false, leaving everything, when the diary cannot be removed;
 // throws ArchiveBlocked while another copy of the program uses it.
 bool RemoveArchiveFiles(const QString &archivePath);
