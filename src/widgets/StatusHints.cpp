@@ -37,8 +37,13 @@ bool StatusHints::eventFilter(QObject *watched, QEvent *event)
             QWidget *child = widget->childAt(static_cast<QMouseEvent *>(event)->position().toPoint());
             if (!child || m_backdrops.contains(child))
                 m_status->clear();
+        } else if (event->type() == QEvent::FocusIn) {
+            m_status->clear();
         }
-    } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+    } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter ||
+               event->type() == QEvent::FocusIn) {
+        // The keyboard user learns what the focused command does as the
+        // mouse user does by pointing at it.
         m_status->setText(widget->statusTip());
     }
     // Qt's own status tips would clear the text on leaving a command.
