@@ -5,11 +5,11 @@
 
 class QLabel;
 
-// Writes the hint of the command under the mouse, or of the command that
-// takes the keyboard focus, into a status text. Each command carries its
+// Writes the hint of the command under the mouse, or of the command the
+// user moves the focus to, into a status text. Each command carries its
 // hint as statusTip, set in its form, which also becomes its accessible
-// description. Moving over a backdrop, or the focus going to one (a grid),
-// empties the status text; every other widget leaves it as it is, and
+// description. Moving over a backdrop, or the user's moving the focus to one
+// (a grid), empties the status text; every other widget leaves it as it is, and
 // neither leaving a command nor its losing the focus empties it.
 class StatusHints : public QObject
 {

@@ -65,12 +65,14 @@ void typeInto(QWidget *edit, const QString &original)
     type(text, QStringLiteral("seconda riga"));
 }
 
-// A key delivered to the edit alone, past every shortcut of its window.
+// A key delivered to the edit alone: straight to its event handler, past
+// the shortcuts and event filters that sending it through the application
+// would try first.
 void sendToTheEditAlone(QWidget *edit, QKeyCombination key)
 {
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent event(type, key.key(), key.keyboardModifiers());
-        QApplication::sendEvent(edit, &event);
+        static_cast<QObject *>(edit)->event(&event);
     }
 }
 
@@ -543,14 +545,18 @@ void TestDiario::pageChosenInAListComesBack_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("search") << QByteArray("cmdTrova") << QStringLiteral("TfrmTrovaPagina");
-    QTest::newRow("to complete") << QByteArray("cmdNonPagati") << QStringLiteral("TfrmSegnalati");
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("search") << QByteArray("cmdTrova") << QStringLiteral("TfrmTrovaPagina") << false;
+    QTest::newRow("to complete") << QByteArray("cmdNonPagati") << QStringLiteral("TfrmSegnalati") << false;
+    QTest::newRow("search, Enter") << QByteArray("cmdTrova") << QStringLiteral("TfrmTrovaPagina") << true;
+    QTest::newRow("to complete, Enter") << QByteArray("cmdNonPagati") << QStringLiteral("TfrmSegnalati") << true;
 }
 
 void TestDiario::pageChosenInAListComesBack()
 {
     QFETCH(QByteArray, command);
     QFETCH(QString, dialog);
+    QFETCH(bool, byEnter);
     const QString path = f->open(threePages()); // page 2 is completed
     ModalDialog::setTestHook([&](QDialog &window) {
         QCOMPARE(QString::fromLatin1(window.metaObject()->className()), dialog);
@@ -561,7 +567,12 @@ void TestDiario::pageChosenInAListComesBack()
         QVERIFY(last.isValid());
         QVERIFY(last.data().toString().contains(QStringLiteral("Titolo 3")));
         list->setCurrentIndex(last);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(last).center());
+        if (byEnter) {
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(last).center());
+        }
     });
     f->click(command.constData());
     QCOMPARE(f->label("lblPosizione"), QStringLiteral("3"));
