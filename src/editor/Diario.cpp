@@ -98,12 +98,15 @@ void TfrmDiario::setupKeyboard()
                        ui->chkCompletato, ui->cmdNuovo,     ui->cmdSalva,    ui->cmdTrova,        ui->cmdAnteprima,
                        ui->cmdStampa,     ui->cmdPrimo,     ui->cmdIndietro, ui->cmdAvanti,       ui->cmdUltimo,
                        ui->cmdExcel,      ui->cmdNonPagati, ui->cmdGuida,    ui->cmdEsci});
+    // Browsing takes Alt with the keys of a long text (Home, PgUp, PgDn, End),
+    // as the desktop's Alt+Left and Alt+Right go back and forward: the same
+    // keys without Alt, or with Ctrl, move the cursor of the field in use.
     const std::pair<QAbstractButton *, QKeySequence> shortcuts[] = {
-        {ui->cmdNuovo, Qt::CTRL | Qt::Key_N},         {ui->cmdSalva, Qt::CTRL | Qt::Key_S},
-        {ui->cmdTrova, Qt::CTRL | Qt::Key_F},         {ui->cmdStampa, Qt::CTRL | Qt::Key_P},
-        {ui->cmdPrimo, Qt::CTRL | Qt::Key_Home},      {ui->cmdIndietro, Qt::CTRL | Qt::Key_PageUp},
-        {ui->cmdAvanti, Qt::CTRL | Qt::Key_PageDown}, {ui->cmdUltimo, Qt::CTRL | Qt::Key_End},
-        {ui->cmdExcel, Qt::CTRL | Qt::Key_E},         {ui->cmdGuida, Qt::Key_F1},
+        {ui->cmdNuovo, Qt::CTRL | Qt::Key_N},        {ui->cmdSalva, Qt::CTRL | Qt::Key_S},
+        {ui->cmdTrova, Qt::CTRL | Qt::Key_F},        {ui->cmdStampa, Qt::CTRL | Qt::Key_P},
+        {ui->cmdPrimo, Qt::ALT | Qt::Key_Home},      {ui->cmdIndietro, Qt::ALT | Qt::Key_PageUp},
+        {ui->cmdAvanti, Qt::ALT | Qt::Key_PageDown}, {ui->cmdUltimo, Qt::ALT | Qt::Key_End},
+        {ui->cmdExcel, Qt::CTRL | Qt::Key_E},        {ui->cmdGuida, Qt::Key_F1},
     };
     for (const auto &[command, key] : shortcuts)
         keys->setShortcut(command, key);

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -39,6 +40,7 @@ SummaryList::SummaryList(QListView *lstRecords, QLineEdit *txtTrova, QAbstractBu
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setLayoutMode(QListView::SinglePass);
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
 
     new EnterMovesTo(txtTrova, btnTrova, this);
     connect(btnTrova, &QAbstractButton::clicked, this, &SummaryList::btnTrovaClick);
@@ -109,7 +111,16 @@ bool SummaryList::eventFilter(QObject *watched, QEvent *event)
     // The type is tested first: the viewport also sends events while the
     // list is being destroyed, when the list may no longer be asked for it.
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_view->viewport()) {
-        emit doubleClicked();
+        emit recallAsked();
+        return true;
+    }
+    // Enter is the keyboard's double click, on a selected line only; it
+    // presses nothing else. Taken here rather than from the view's
+    // activated(), which some desktops emit on a single click, and which
+    // follows the current line even when none is selected.
+    if (IsEnterKey(event) && watched == m_view) {
+        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat() && selectedRow() >= 0)
+            emit recallAsked();
         return true;
     }
     return QObject::eventFilter(watched, event);

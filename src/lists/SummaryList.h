@@ -15,7 +15,7 @@ class SummaryListModel;
 
 // What the two lists of pages share: the list of summary lines, its filter
 // (Trova moves the selection to the next line holding the typed text) and
-// the double click that recalls a line.
+// the recall of a line, by a double click or by Enter on the list.
 class SummaryList : public QObject
 {
     Q_OBJECT
@@ -39,8 +39,9 @@ public:
     void resetFilter();
 
 signals:
-    // A double click on the list, on a line or not.
-    void doubleClicked();
+    // A double click on the list, on a line or not, or Enter on the list
+    // while a line is selected: the user asks for the selected line.
+    void recallAsked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

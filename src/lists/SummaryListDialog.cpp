@@ -25,7 +25,7 @@ void SummaryListDialog::setUpList(QListView *lstRecords, QLineEdit *txtTrova, QA
     m_list = new SummaryList(lstRecords, txtTrova, btnTrova, this);
     connect(btnChiudi, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(btnStampa, &QAbstractButton::clicked, this, [this] { emit stampaRequested(Title(), Lines()); });
-    connect(m_list, &SummaryList::doubleClicked, this, &SummaryListDialog::lstRecordsDblClick);
+    connect(m_list, &SummaryList::recallAsked, this, &SummaryListDialog::lstRecordsDblClick);
 
     m_keys = new KeyboardCommands(this);
     m_keys->setShortcut(btnChiudi, Qt::Key_Escape);

@@ -16,7 +16,8 @@ class SummaryList;
 // What the page search and the list of pages to complete are both: a
 // window around a list of summary lines (with its filter) whose Stampa
 // hands the lines over for printing under the list's title, and whose
-// double click on a line recalls the pages behind it and closes the window.
+// double click on a line, or Enter on a selected line, recalls the pages
+// behind it and closes the window.
 // Opened per use, on the caller's stack; the caller reads RecalledPages()
 // after it closes. A new list of pages derives from it, lays out its own
 // form and calls setUpList() once the form is set up.
@@ -27,7 +28,7 @@ class SummaryListDialog : public GradientDialog
 public:
     ~SummaryListDialog() override;
 
-    // Whether a double click brings pages back to the caller or only closes
+    // Whether a recall brings pages back to the caller or only closes
     // the window. Only the page editor, which can show them, asks for them.
     void setRecallsPages(bool recalls) { m_recallsPages = recalls; }
 
@@ -52,8 +53,9 @@ public slots:
 protected:
     SummaryListDialog(const QString &archivePath, const QString &title, QWidget *parent);
 
-    // Wires the list and its commands: the filter, Stampa, the double click,
-    // and Chiudi (also on Escape). The window takes its fixed size here.
+    // Wires the list and its commands: the filter, Stampa, the recall (a
+    // double click, or Enter on a selected line), and Chiudi (also on
+    // Escape). The window takes its fixed size here.
     void setUpList(QListView *lstRecords, QLineEdit *txtTrova, QAbstractButton *btnTrova, QAbstractButton *btnStampa,
                    QAbstractButton *btnChiudi);
 

@@ -11,8 +11,6 @@
 #include "widgets/FormBehaviours.h"
 #include "widgets/KeyboardCommands.h"
 
-#include <QMouseEvent>
-
 TfrmTrovaPagina::TfrmTrovaPagina(const QString &archivePath, QWidget *parent)
     : SummaryListDialog(archivePath, TitoloRiepilogoRicerca, parent), ui(std::make_unique<Ui::TfrmTrovaPagina>())
 {
@@ -29,7 +27,13 @@ TfrmTrovaPagina::TfrmTrovaPagina(const QString &archivePath, QWidget *parent)
     // Enter only moves round the filters; the search runs on Cerca alone.
     new EnterRing({ui->txtAutore, ui->txtTitolo, ui->txtData, ui->txtLuogo, ui->txtDestinatario, ui->txtNote}, this);
 
-    ui->btnCerca->installEventFilter(this);
+    // The search holds the window until it ends: the wait label goes up as
+    // soon as Cerca is pressed, by the mouse, Space or Enter, before the
+    // click starts the search.
+    connect(ui->btnCerca, &QAbstractButton::pressed, this, [this] {
+        ui->lblAttendere->show();
+        ui->lblAttendere->repaint();
+    });
     connect(ui->btnCerca, &QAbstractButton::clicked, this, &TfrmTrovaPagina::btnCercaClick);
     connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QDialog::reject);
     // Escape is the close button of the panel on view.
@@ -42,15 +46,6 @@ void TfrmTrovaPagina::FormShow()
 {
     SummaryListDialog::FormShow();
     ui->txtAutore->setFocus();
-}
-
-bool TfrmTrovaPagina::eventFilter(QObject *watched, QEvent *event)
-{
-    // The search holds the window until it ends: the wait label goes up as
-    // soon as the button is pressed, before the click starts it.
-    if (watched == ui->btnCerca && event->type() == QEvent::MouseButtonPress)
-        ui->lblAttendere->show();
-    return SummaryListDialog::eventFilter(watched, event);
 }
 
 void TfrmTrovaPagina::btnCercaClick()

@@ -24,7 +24,6 @@ public slots:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void btnCercaClick();

@@ -9,7 +9,7 @@
 #include <QShortcutEvent>
 #include <QWidget>
 
-KeyboardCommands::KeyboardCommands(QWidget *window) : QObject(window), m_window(window) {}
+KeyboardCommands::KeyboardCommands(QWidget *window) : QObject(window) {}
 
 void KeyboardCommands::setTabOrder(const QList<QWidget *> &order)
 {
@@ -29,10 +29,6 @@ void KeyboardCommands::setShortcut(QAbstractButton *command, const QKeySequence 
     command->setShortcut(key);
     const QString name = command->accessibleName().isEmpty() ? command->text() : command->accessibleName();
     command->setToolTip(QStringLiteral("%1 (%2)").arg(name, key.toString(QKeySequence::NativeText)));
-    if (key != QKeySequence(Qt::Key_Escape)) {
-        m_claimedKeys.append(key);
-        watchFocusableWidgets();
-    }
 }
 
 void KeyboardCommands::addCommand(QAbstractButton *command)
@@ -47,35 +43,14 @@ void KeyboardCommands::addCommand(QAbstractButton *command)
     command->installEventFilter(this);
 }
 
-void KeyboardCommands::watchFocusableWidgets()
-{
-    for (QWidget *widget : m_window->findChildren<QWidget *>()) {
-        if (widget->focusPolicy() != Qt::NoFocus)
-            widget->installEventFilter(this);
-    }
-}
-
-bool KeyboardCommands::isClaimedKey(const QEvent *event) const
-{
-    // The keypad's Home and End are the same keys to the user.
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
-    return m_claimedKeys.contains(QKeySequence(pressed));
-}
-
 bool KeyboardCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    // An edit that would use a command's keys for itself (Ctrl+Home to the
-    // start of the text, Ctrl+E to the end of the line) lets the command
-    // have them: the event stays unaccepted, so the shortcut runs.
-    if (event->type() == QEvent::ShortcutOverride && isClaimedKey(event))
-        return true;
-
     auto *command = qobject_cast<QAbstractButton *>(watched);
     if (!command || !m_commands.contains(command))
         return QObject::eventFilter(watched, event);
 
     if (IsEnterKey(event)) {
+        // A held Enter repeats its key press; the command runs once.
         if (!static_cast<QKeyEvent *>(event)->isAutoRepeat() && command->isEnabled())
             command->click();
         return true;

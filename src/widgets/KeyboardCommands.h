@@ -16,9 +16,11 @@ class QWidget;
 // - Space and Enter on a focused command press it exactly as a click does;
 // - a command may carry a shortcut of its window, which clicks it at once.
 //   The shortcut is the button's own, so assistive technology reads it, and
-//   its tooltip names it. A shortcut held by a command wins over the edits
-//   of the window that would use the same keys for themselves, except
-//   Escape, which an edit in progress keeps.
+//   its tooltip names it. The focused edit always keeps the keys it uses
+//   to edit or to move its cursor (Ctrl+Home, PgUp, Ctrl+Z, ...): a key an
+//   edit takes never reaches a shortcut, so a shortcut must be a key that
+//   no edit uses, or it would work only away from the edits;
+// - a held key presses its command once.
 // Lives as long as the window (its parent).
 class KeyboardCommands : public QObject
 {
@@ -35,12 +37,8 @@ protected:
 
 private:
     void addCommand(QAbstractButton *command);
-    void watchFocusableWidgets();
-    bool isClaimedKey(const QEvent *event) const;
 
-    QWidget *m_window;
     QList<QAbstractButton *> m_commands;
-    QList<QKeySequence> m_claimedKeys;
 };
 
 // The focus ring of a picture or link command, drawn inside its box in the

@@ -5,11 +5,12 @@
 
 class QLabel;
 
-// Writes the hint of the command under the mouse into a status text. Each
-// command carries its hint as statusTip, set in its form, which also
-// becomes its accessible description;
-// moving over a backdrop empties the status text; every other widget leaves
-// it as it is.
+// Writes the hint of the command under the mouse, or of the command the
+// user moves the focus to, into a status text. Each command carries its
+// hint as statusTip, set in its form, which also becomes its accessible
+// description. Moving over a backdrop, or the user's moving the focus to one
+// (a grid), empties the status text; every other widget leaves it as it is, and
+// neither leaving a command nor its losing the focus empties it.
 class StatusHints : public QObject
 {
     Q_OBJECT

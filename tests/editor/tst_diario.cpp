@@ -5,7 +5,10 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QTextCursor>
 
 #include "platform/IniFile.h"
 
@@ -21,6 +24,57 @@ namespace {
 // page, or its page 2; with the reserved text hidden, revealed, or the
 // password typed but not yet checked. An empty diary shows a new page.
 enum class Start { NewPage, Page2, Page2Revealed, Page2PasswordTyped, EmptyDiary };
+
+// A browsing key pressed on the keypad (Num Lock off), with Alt.
+QKeySequence Keypad(Qt::Key key)
+{
+    return QKeySequence(QKeyCombination(Qt::AltModifier | Qt::KeypadModifier, key));
+}
+
+// What an edit holds and where its cursor and selection stand.
+QString editState(const QWidget *edit)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(edit)) {
+        return QStringLiteral("%1 | cursor %2 | selected %3")
+            .arg(line->text())
+            .arg(line->cursorPosition())
+            .arg(line->selectionStart());
+    }
+    const QTextCursor cursor = qobject_cast<const QPlainTextEdit *>(edit)->textCursor();
+    return QStringLiteral("%1 | cursor %2 | anchor %3")
+        .arg(qobject_cast<const QPlainTextEdit *>(edit)->toPlainText())
+        .arg(cursor.position())
+        .arg(cursor.anchor());
+}
+
+// The user's typing in an edit that holds a text: words after it, and in
+// the reserved text two lines; the clipboard holds a word of its own.
+void typeInto(QWidget *edit, const QString &original)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("appunti"));
+    if (auto *line = qobject_cast<QLineEdit *>(edit)) {
+        line->setText(original);
+        type(line, QStringLiteral(" e una nota"));
+        return;
+    }
+    auto *text = qobject_cast<QPlainTextEdit *>(edit);
+    text->setPlainText(original);
+    text->moveCursor(QTextCursor::End);
+    type(text, QStringLiteral("prima riga"));
+    QTest::keyClick(text, Qt::Key_Return);
+    type(text, QStringLiteral("seconda riga"));
+}
+
+// A key delivered to the edit alone: straight to its event handler, past
+// the shortcuts and event filters that sending it through the application
+// would try first.
+void sendToTheEditAlone(QWidget *edit, QKeyCombination key)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key.key(), key.keyboardModifiers());
+        static_cast<QObject *>(edit)->event(&event);
+    }
+}
 
 } // namespace
 
@@ -44,6 +98,7 @@ private slots:
     void enterRing();
     void focusHighlight();
     void statusHints();
+    void statusHintsFollowTheFocus();
     void accessibility();
     void defaultsReadOnShow();
     void defaultsWrittenOnClose();
@@ -62,6 +117,8 @@ private slots:
     void shortcutsEqualClicks_data();
     void shortcutsEqualClicks();
     void shortcutsNamedForEveryone();
+    void editingKeysStayWithTheField_data();
+    void editingKeysStayWithTheField();
     void escapeDoesNothing();
     void f1OpensTheTopicInFront();
 
@@ -305,6 +362,38 @@ void TestDiario::statusHints()
     QCOMPARE(f->label("panInfo"), QString());
 }
 
+// A command reached with the keyboard shows its hint as the mouse over it
+// does, with the same texts; a field reached leaves the hint as it is, as
+// the mouse over it does, and so does the focus leaving a command.
+void TestDiario::statusHintsFollowTheFocus()
+{
+    startFrom(Start::Page2, "txtTitolo");
+    const QString start = QStringLiteral("Pronto per archiviare una nuova scheda...");
+    QCOMPARE(f->label("panInfo"), start);
+    const std::pair<const char *, QString> steps[] = {
+        {"txtAutore", start},
+        {"cmdSalva", QStringLiteral("Salva la scheda corrente in archivio.")},
+        {"txtNote", QStringLiteral("Salva la scheda corrente in archivio.")},
+        {"chkCompletato",
+         QStringLiteral("Spunta questa casella per annotare che la pagina del diario è stata completata.")},
+        {"cmdNuovo", QStringLiteral("Prepara la schermata per l'inserimento di una nuova scheda.")},
+        {"cmdAvanti", QStringLiteral("Visualizza la scheda successiva in archivio.")},
+        {"cmdEsci", QStringLiteral("Esci da questa schermata di lavoro.")},
+        {"txtPassword", QStringLiteral("Esci da questa schermata di lavoro.")},
+    };
+    for (const auto &[name, hint] : steps) {
+        f->find(name)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f->editor()->focusWidget(), f->find(name));
+        QCOMPARE(f->label("panInfo"), hint);
+    }
+    // Tab itself, from the last field to the first command and on.
+    f->find("chkCompletato")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->find("chkCompletato"), Qt::Key_Tab);
+    QCOMPARE(f->label("panInfo"), QStringLiteral("Prepara la schermata per l'inserimento di una nuova scheda."));
+    QTest::keyClick(f->find("cmdNuovo"), Qt::Key_Tab);
+    QCOMPARE(f->label("panInfo"), QStringLiteral("Salva la scheda corrente in archivio."));
+}
+
 void TestDiario::accessibility()
 {
     const char *commands[] = {"cmdNuovo",     "cmdSalva",    "cmdTrova",  "cmdAnteprima", "cmdStampa",
@@ -456,14 +545,18 @@ void TestDiario::pageChosenInAListComesBack_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("search") << QByteArray("cmdTrova") << QStringLiteral("TfrmTrovaPagina");
-    QTest::newRow("to complete") << QByteArray("cmdNonPagati") << QStringLiteral("TfrmSegnalati");
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("search") << QByteArray("cmdTrova") << QStringLiteral("TfrmTrovaPagina") << false;
+    QTest::newRow("to complete") << QByteArray("cmdNonPagati") << QStringLiteral("TfrmSegnalati") << false;
+    QTest::newRow("search, Enter") << QByteArray("cmdTrova") << QStringLiteral("TfrmTrovaPagina") << true;
+    QTest::newRow("to complete, Enter") << QByteArray("cmdNonPagati") << QStringLiteral("TfrmSegnalati") << true;
 }
 
 void TestDiario::pageChosenInAListComesBack()
 {
     QFETCH(QByteArray, command);
     QFETCH(QString, dialog);
+    QFETCH(bool, byEnter);
     const QString path = f->open(threePages()); // page 2 is completed
     ModalDialog::setTestHook([&](QDialog &window) {
         QCOMPARE(QString::fromLatin1(window.metaObject()->className()), dialog);
@@ -474,7 +567,12 @@ void TestDiario::pageChosenInAListComesBack()
         QVERIFY(last.isValid());
         QVERIFY(last.data().toString().contains(QStringLiteral("Titolo 3")));
         list->setCurrentIndex(last);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(last).center());
+        if (byEnter) {
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(last).center());
+        }
     });
     f->click(command.constData());
     QCOMPARE(f->label("lblPosizione"), QStringLiteral("3"));
@@ -577,18 +675,22 @@ void TestDiario::keysEqualClicks_data()
 }
 
 // Space and Enter on a focused command do exactly what its click does,
-// refusals and warnings included.
+// refusals and warnings included; held down, they run it once.
 void TestDiario::keysEqualClicks()
 {
     QFETCH(QByteArray, command);
     QFETCH(Start, start);
+    const Press ways[] = {Press::Click, Press::Space, Press::Enter, Press::HeldSpace, Press::HeldEnter};
     QList<QStringList> outcomes;
-    for (const Press how : {Press::Click, Press::Space, Press::Enter}) {
+    for (const Press how : ways) {
         startFrom(start, command.constData());
         outcomes << outcome([&] { press(f->find<QAbstractButton>(command.constData()), how); });
     }
-    QCOMPARE(outcomes[1], outcomes[0]);
-    QCOMPARE(outcomes[2], outcomes[0]);
+    for (qsizetype way = 1; way < outcomes.size(); ++way)
+        QVERIFY2(outcomes[way] == outcomes[0],
+                 qPrintable(QStringLiteral("key way %1: %2\nclick: %3")
+                                .arg(way)
+                                .arg(outcomes[way].join(u" | "), outcomes[0].join(u" | "))));
 }
 
 void TestDiario::shortcutsEqualClicks_data()
@@ -611,13 +713,20 @@ void TestDiario::shortcutsEqualClicks_data()
         {"search", "cmdTrova", Qt::CTRL | Qt::Key_F, Start::Page2, "txtAutore"},
         {"print refused", "cmdStampa", Qt::CTRL | Qt::Key_P, Start::Page2, "txtTitolo"},
         {"print", "cmdStampa", Qt::CTRL | Qt::Key_P, Start::Page2Revealed, "txtTesto"},
-        {"first", "cmdPrimo", Qt::CTRL | Qt::Key_Home, Start::Page2, "txtTitolo"},
-        {"first, empty diary", "cmdPrimo", Qt::CTRL | Qt::Key_Home, Start::EmptyDiary, "txtTitolo"},
-        {"previous", "cmdIndietro", Qt::CTRL | Qt::Key_PageUp, Start::Page2, "txtData"},
-        {"next", "cmdAvanti", Qt::CTRL | Qt::Key_PageDown, Start::Page2, "chkCompletato"},
-        {"next, empty diary", "cmdAvanti", Qt::CTRL | Qt::Key_PageDown, Start::EmptyDiary, "txtTitolo"},
-        {"last", "cmdUltimo", Qt::CTRL | Qt::Key_End, Start::Page2, "txtLuogo"},
-        {"last from the reserved text", "cmdUltimo", Qt::CTRL | Qt::Key_End, Start::Page2Revealed, "txtTesto"},
+        {"first", "cmdPrimo", Qt::ALT | Qt::Key_Home, Start::Page2, "txtTitolo"},
+        {"first, empty diary", "cmdPrimo", Qt::ALT | Qt::Key_Home, Start::EmptyDiary, "txtTitolo"},
+        {"first from the reserved text", "cmdPrimo", Qt::ALT | Qt::Key_Home, Start::Page2Revealed, "txtTesto"},
+        {"first, keypad", "cmdPrimo", Keypad(Qt::Key_Home), Start::Page2, "txtAutore"},
+        {"previous", "cmdIndietro", Qt::ALT | Qt::Key_PageUp, Start::Page2, "txtData"},
+        {"previous from the reserved text", "cmdIndietro", Qt::ALT | Qt::Key_PageUp, Start::Page2Revealed, "txtTesto"},
+        {"previous, keypad", "cmdIndietro", Keypad(Qt::Key_PageUp), Start::Page2, "txtTesto"},
+        {"next", "cmdAvanti", Qt::ALT | Qt::Key_PageDown, Start::Page2, "chkCompletato"},
+        {"next, empty diary", "cmdAvanti", Qt::ALT | Qt::Key_PageDown, Start::EmptyDiary, "txtTitolo"},
+        {"next, keypad", "cmdAvanti", Keypad(Qt::Key_PageDown), Start::Page2Revealed, "txtNote"},
+        {"last", "cmdUltimo", Qt::ALT | Qt::Key_End, Start::Page2, "txtLuogo"},
+        {"last from the reserved text", "cmdUltimo", Qt::ALT | Qt::Key_End, Start::Page2Revealed, "txtTesto"},
+        {"last, keypad", "cmdUltimo", Keypad(Qt::Key_End), Start::Page2PasswordTyped, "txtPassword"},
+        {"last, keypad, from a command", "cmdUltimo", Keypad(Qt::Key_End), Start::Page2, "cmdNuovo"},
         {"export", "cmdExcel", Qt::CTRL | Qt::Key_E, Start::Page2, "txtNote"},
         {"help", "cmdGuida", Qt::Key_F1, Start::Page2, "txtPassword"},
     };
@@ -650,10 +759,10 @@ void TestDiario::shortcutsNamedForEveryone()
         {"cmdSalva", QStringLiteral("Salva"), Qt::CTRL | Qt::Key_S},
         {"cmdTrova", QStringLiteral("Trova"), Qt::CTRL | Qt::Key_F},
         {"cmdStampa", QStringLiteral("Stampa"), Qt::CTRL | Qt::Key_P},
-        {"cmdPrimo", QStringLiteral("Prima pagina"), Qt::CTRL | Qt::Key_Home},
-        {"cmdIndietro", QStringLiteral("Pagina precedente"), Qt::CTRL | Qt::Key_PageUp},
-        {"cmdAvanti", QStringLiteral("Pagina successiva"), Qt::CTRL | Qt::Key_PageDown},
-        {"cmdUltimo", QStringLiteral("Ultima pagina"), Qt::CTRL | Qt::Key_End},
+        {"cmdPrimo", QStringLiteral("Prima pagina"), Qt::ALT | Qt::Key_Home},
+        {"cmdIndietro", QStringLiteral("Pagina precedente"), Qt::ALT | Qt::Key_PageUp},
+        {"cmdAvanti", QStringLiteral("Pagina successiva"), Qt::ALT | Qt::Key_PageDown},
+        {"cmdUltimo", QStringLiteral("Ultima pagina"), Qt::ALT | Qt::Key_End},
         {"cmdExcel", QStringLiteral("Esporta in Excel"), Qt::CTRL | Qt::Key_E},
         {"cmdGuida", QStringLiteral("Guida"), Qt::Key_F1},
     };
@@ -672,6 +781,93 @@ void TestDiario::shortcutsNamedForEveryone()
     for (const char *name : {"cmdAnteprima", "cmdNonPagati", "cmdEsci", "btnNascondi"})
         QVERIFY2(f->find<QAbstractButton>(name)->shortcut().isEmpty(), name);
     QCOMPARE(f->find("cmdSalva")->statusTip(), QStringLiteral("Salva la scheda corrente in archivio."));
+}
+
+void TestDiario::editingKeysStayWithTheField_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    const QKeyCombination keys[] = {
+        Qt::CTRL | Qt::Key_Home,
+        Qt::CTRL | Qt::Key_End,
+        Qt::CTRL | Qt::Key_Left,
+        Qt::CTRL | Qt::Key_Right,
+        QKeyCombination(Qt::Key_Home),
+        QKeyCombination(Qt::Key_End),
+        QKeyCombination(Qt::Key_PageUp),
+        QKeyCombination(Qt::Key_PageDown),
+        Qt::CTRL | Qt::Key_PageUp,
+        Qt::CTRL | Qt::Key_PageDown,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_Home,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_End,
+        Qt::CTRL | Qt::Key_A,
+        Qt::CTRL | Qt::Key_C,
+        Qt::CTRL | Qt::Key_V,
+        Qt::CTRL | Qt::Key_X,
+        Qt::CTRL | Qt::Key_Z,
+        Qt::CTRL | Qt::Key_Y,
+    };
+    for (const QKeyCombination key : keys)
+        QTest::newRow(qPrintable(QKeySequence(key).toString())) << QKeySequence(key);
+    // The keypad's forms of the moving keys, Num Lock off.
+    const Qt::KeyboardModifiers KeypadModifiers[] = {Qt::KeypadModifier, Qt::ControlModifier | Qt::KeypadModifier};
+    for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        for (const Qt::KeyboardModifiers modifiers : KeypadModifiers) {
+            const QKeyCombination combination(modifiers, key);
+            QTest::newRow(qPrintable(u"keypad "_s + QKeySequence(combination).toString())) << QKeySequence(combination);
+        }
+    }
+}
+
+// Every key that an edit uses to move its cursor, select, copy, paste or
+// undo does in each edit of the editor what it does to that edit alone:
+// the page on view, the other fields and the reserved text stay, and the
+// text just typed is kept.
+void TestDiario::editingKeysStayWithTheField()
+{
+    QFETCH(QKeySequence, key);
+    for (const Start start : {Start::Page2Revealed, Start::Page2PasswordTyped}) {
+        startFrom(start, "txtAutore");
+        QList<QWidget *> edits;
+        for (QWidget *edit : f->editor()->findChildren<QWidget *>()) {
+            if ((qobject_cast<QLineEdit *>(edit) || qobject_cast<QPlainTextEdit *>(edit)) && edit->isVisible())
+                edits << edit;
+        }
+        // The six page fields and either the reserved text or the password.
+        QCOMPARE(edits.size(), 7);
+        for (QWidget *edit : std::as_const(edits)) {
+            const QString name = edit->objectName();
+            edit->setFocus(Qt::TabFocusReason);
+            const QString original = qobject_cast<QLineEdit *>(edit)
+                                         ? qobject_cast<QLineEdit *>(edit)->text()
+                                         : qobject_cast<QPlainTextEdit *>(edit)->toPlainText();
+            typeInto(edit, original);
+            sendToTheEditAlone(edit, key[0]);
+            const QString alone = editState(edit);
+
+            // The editor apart from this edit: what a command would change.
+            const auto rest = [&](const std::function<void()> &run) {
+                QStringList seen = outcome(run);
+                if (name == u"txtTitolo"_s)
+                    seen.removeIf([](const QString &line) { return line.startsWith(u"title "_s); });
+                for (QWidget *other : std::as_const(edits)) {
+                    if (auto *line = qobject_cast<QLineEdit *>(other); line && other != edit)
+                        seen << other->objectName() + u' ' + line->text();
+                }
+                return seen;
+            };
+            typeInto(edit, original);
+            const QStringList before = rest([] {});
+            const QStringList pressed = rest([&] { shortcut(f->editor(), key); });
+            QVERIFY2(pressed == before, qPrintable(name + u": " + pressed.join(u" | ")));
+            QCOMPARE(editState(edit), alone);
+            QCOMPARE(f->label("lblPosizione"), QStringLiteral("2"));
+            f->edit(name == u"txtAutore"_s ? "txtTitolo" : "txtAutore")->setFocus(Qt::TabFocusReason);
+            if (auto *line = qobject_cast<QLineEdit *>(edit))
+                line->setText(original);
+            else
+                qobject_cast<QPlainTextEdit *>(edit)->setPlainText(original);
+        }
+    }
 }
 
 void TestDiario::escapeDoesNothing()

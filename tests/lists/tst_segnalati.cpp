@@ -25,8 +25,8 @@ private slots:
     void nothingToComplete();
     void unreadableArchive();
     void listFilterSteps();
-    void enterInListPressesNothing_data();
-    void enterInListPressesNothing();
+    void enterInListRecallsTheSelectedLine_data();
+    void enterInListRecallsTheSelectedLine();
     void recallIgnoresTheFlag();
     void recallWithoutSelection();
     void stampaHandsOverTheLines();
@@ -165,19 +165,25 @@ void TestSegnalati::recallIgnoresTheFlag()
     QCOMPARE(d->RecalledPages().last().second.bytes, recordOf(completed).bytes);
 }
 
-void TestSegnalati::enterInListPressesNothing_data()
+void TestSegnalati::enterInListRecallsTheSelectedLine_data()
 {
     QTest::addColumn<int>("pages");
-    QTest::newRow("three lines") << 3;
-    QTest::newRow("empty list") << 0;
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("three lines") << 3 << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("three lines, keypad") << 3 << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("empty list") << 0 << Qt::Key_Return << Qt::KeyboardModifiers();
 }
 
 // Enter in the filter edit only reaches Trova; Enter on Trova presses it.
-// Enter in the list presses nothing: it neither moves the selection nor
-// speaks of an empty list, recalls or prints.
-void TestSegnalati::enterInListPressesNothing()
+// Enter in the list recalls the selected line exactly as a double click
+// does; with no line selected it presses nothing: it neither moves the
+// selection nor speaks of an empty list, recalls or prints.
+void TestSegnalati::enterInListRecallsTheSelectedLine()
 {
     QFETCH(int, pages);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QList<QByteArray> archive;
     for (int n = 1; n <= pages; ++n)
         archive << numberedPage(n);
@@ -186,30 +192,43 @@ void TestSegnalati::enterInListPressesNothing()
     // A filter text is typed but Trova not pressed: pressing it would move
     // the selection to the third line.
     type(edit("txtTrova"), QStringLiteral("autore 3"));
-    if (pages > 0)
-        clickRow(d, 0);
-    const int selected = selectedRow(d);
+    QCOMPARE(selectedRow(d), -1);
     listOf(d)->setFocus();
-    QTest::keyClick(listOf(d), Qt::Key_Return);
-    QTest::keyClick(listOf(d), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(listOf(d), key, modifiers);
     QVERIFY(d->isVisible());
-    QCOMPARE(selectedRow(d), selected);
+    QCOMPARE(selectedRow(d), -1);
     QVERIFY(d->RecalledPages().isEmpty());
     QCOMPARE(printed.count(), 0);
     QCOMPARE(messages(), QList<Message>());
 
     edit("txtTrova")->setFocus();
-    QTest::keyClick(edit("txtTrova"), Qt::Key_Return);
+    QTest::keyClick(edit("txtTrova"), key, modifiers);
     QVERIFY(find<QWidget>(d, "btnTrova")->hasFocus());
-    QCOMPARE(selectedRow(d), selected); // not pressed
+    QCOMPARE(selectedRow(d), -1); // not pressed
     QCOMPARE(messages(), QList<Message>());
-    QTest::keyClick(find<QWidget>(d, "btnTrova"), Qt::Key_Return);
-    if (pages > 0) {
-        QCOMPARE(selectedRow(d), 2);
-        QCOMPARE(messages(), QList<Message>());
-    } else {
+    QTest::keyClick(find<QWidget>(d, "btnTrova"), key, modifiers);
+    if (pages == 0) {
         QCOMPARE(messages(), QList<Message>{plainBox(EmptyListMessage)});
+        return;
     }
+    QCOMPARE(selectedRow(d), 2);
+    QCOMPARE(messages(), QList<Message>());
+
+    listOf(d)->setFocus();
+    QTest::keyClick(listOf(d), key, modifiers);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    const QList<RecalledPage> byKey = d->RecalledPages();
+    QCOMPARE(numbersOf(byKey), QList<int>{3});
+    QCOMPARE(printed.count(), 0);
+
+    TfrmSegnalati *again = reopen();
+    clickRow(again, 2);
+    doubleClickRow(again, 2);
+    QCOMPARE(again->result(), int(QDialog::Accepted));
+    QCOMPARE(numbersOf(again->RecalledPages()), numbersOf(byKey));
+    QCOMPARE(again->RecalledPages().first().second.bytes, byKey.first().second.bytes);
+    QCOMPARE(messages(), QList<Message>());
 }
 
 void TestSegnalati::recallWithoutSelection()

@@ -3,6 +3,7 @@
 
 #include "lists/TrovaPagina.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,8 @@ const char *const Frames[] = {"effAutore", "effTitolo", "effData", "effLuogo", "
 
 } // namespace
 
+Q_DECLARE_METATYPE(fixtures::Press)
+
 class TestTrovaPagina : public QObject
 {
     Q_OBJECT
@@ -41,7 +44,8 @@ private slots:
     void eachFilterMatchesItsOwnField();
     void everyPageWithNoFilter();
     void emptyArchive();
-    void waitLabelOnMouseDown();
+    void waitLabelOnPress_data();
+    void waitLabelOnPress();
     void unreadableArchive();
     void readOnlyArchive();
     void listRowsLook();
@@ -222,14 +226,46 @@ void TestTrovaPagina::emptyArchive()
     QVERIFY(widget("panContainer")->isVisible());
 }
 
-void TestTrovaPagina::waitLabelOnMouseDown()
+void TestTrovaPagina::waitLabelOnPress_data()
 {
+    QTest::addColumn<Press>("how");
+    QTest::newRow("mouse") << Press::Click;
+    QTest::newRow("Space") << Press::Space;
+    QTest::newRow("Enter") << Press::Enter;
+}
+
+// However Cerca is pressed, the wait label is up before the search runs:
+// the mouse button or Space pressed and not yet released, or the Enter
+// that presses and runs at once (seen on an archive that cannot be read,
+// where the filters stay on view).
+void TestTrovaPagina::waitLabelOnPress()
+{
+    QFETCH(Press, how);
     open(searchPages());
-    QWidget *cerca = widget("btnCerca");
-    QTest::mousePress(cerca, Qt::LeftButton);
+    auto *cerca = find<QAbstractButton>(m_dialog.get(), "btnCerca");
+    cerca->setFocus(Qt::TabFocusReason);
+    QVERIFY(!widget("lblAttendere")->isVisible());
+    switch (how) {
+    case Press::Click:
+        QTest::mousePress(cerca, Qt::LeftButton);
+        break;
+    case Press::Space:
+        QTest::keyPress(cerca, Qt::Key_Space);
+        break;
+    default:
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY(QDir().mkpath(m_path)); // a folder in place of the archive
+        QTest::keyPress(cerca, Qt::Key_Return);
+        QCOMPARE(messages(), QList<Message>{plainBox(AccessMessage)});
+        QVERIFY(widget("lblAttendere")->isVisible());
+        return;
+    }
     QVERIFY(widget("lblAttendere")->isVisible());
-    QVERIFY(widget("panAvvio")->isVisible()); // the search waits for the click
-    QTest::mouseRelease(cerca, Qt::LeftButton);
+    QVERIFY(widget("panAvvio")->isVisible()); // the search waits for the release
+    if (how == Press::Click)
+        QTest::mouseRelease(cerca, Qt::LeftButton);
+    else
+        QTest::keyRelease(cerca, Qt::Key_Space);
     QVERIFY(widget("panContainer")->isVisible());
 }
 
@@ -328,17 +364,18 @@ void TestTrovaPagina::listFilterOnEmptyList()
 }
 
 // Enter in the filter edit only reaches Trova; Enter on Trova presses it.
-// Enter in the list presses nothing.
+// Enter in the list presses nothing while no line is selected, and recalls
+// the selected line as a double click does.
 void TestTrovaPagina::enterInListFilterMovesToTrova()
 {
     TfrmTrovaPagina *d = open(searchPages());
     QSignalSpy printed(d, &TfrmTrovaPagina::stampaRequested);
     search({});
-    clickRow(d, 1);
+    listOf(d)->setFocus();
     QTest::keyClick(listOf(d), Qt::Key_Return);
+    QTest::keyClick(listOf(d), Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(d->isVisible());
-    QCOMPARE(selectedRow(d), 1);
-    listOf(d)->clearSelection();
+    QCOMPARE(selectedRow(d), -1);
 
     type(edit("txtTrova"), QStringLiteral("zeno"));
     QTest::keyClick(edit("txtTrova"), Qt::Key_Return);
@@ -346,14 +383,17 @@ void TestTrovaPagina::enterInListFilterMovesToTrova()
     QCOMPARE(selectedRow(d), -1); // not pressed
     QTest::keyClick(widget("btnTrova"), Qt::Key_Return);
     QCOMPARE(selectedRow(d), 4);
+    QVERIFY(d->isVisible());
+    QCOMPARE(printed.count(), 0);
+    QCOMPARE(messages(), QList<Message>());
 
     listOf(d)->setFocus();
-    QTest::keyClick(listOf(d), Qt::Key_Return);
     QTest::keyClick(listOf(d), Qt::Key_Enter, Qt::KeypadModifier);
-    QVERIFY(d->isVisible());
-    QVERIFY(d->RecalledPages().isEmpty());
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(numbersOf(d->RecalledPages()), QList<int>{5});
+    QCOMPARE(d->RecalledPages().first().second.bytes, recordOf(searchPages()[4]).bytes);
     QCOMPARE(printed.count(), 0);
-    QCOMPARE(selectedRow(d), 4);
     QCOMPARE(messages(), QList<Message>());
 }
 

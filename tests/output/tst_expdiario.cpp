@@ -229,8 +229,9 @@ void TestExpDiario::statusHints_data()
     QTest::newRow("cmdEsci") << u"cmdEsci"_s << u"Esci da questo ambiente di lavoro."_s;
 }
 
-// Each command writes its hint; every backdrop empties it again, while the
-// pictures that are no command leave it alone.
+// Each command writes its hint, under the mouse or with the focus; every
+// backdrop empties it again, while the pictures that are no command leave it
+// alone.
 void TestExpDiario::statusHints()
 {
     QFETCH(QString, control);
@@ -257,6 +258,20 @@ void TestExpDiario::statusHints()
     over(command);
     over(m_window.get());
     QVERIFY(panInfo->text().isEmpty());
+
+    // The keyboard's way: Tab to the command writes its hint, Tab on to the
+    // grid empties it, as the mouse over them does.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    over(command);
+    grid()->setFocus(Qt::TabFocusReason);
+    QVERIFY(panInfo->text().isEmpty());
+    command->setFocus(Qt::TabFocusReason);
+    QCOMPARE(panInfo->text(), hint);
+    grid()->setFocus(Qt::BacktabFocusReason);
+    QVERIFY(panInfo->text().isEmpty());
+    command->setFocus(Qt::BacktabFocusReason);
+    QCOMPARE(panInfo->text(), hint);
 }
 
 // The same through the window system, as a mouse moves: whatever part of the

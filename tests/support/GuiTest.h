@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QTest>
 
@@ -81,10 +82,27 @@ inline QStringList tabCycle(QWidget *first)
     return names;
 }
 
+// A key held down on a widget, as the keyboard sends it: the first press,
+// then the auto-repeat's presses (each after the release that X11 sends
+// with it), then the release.
+inline void hold(QWidget *widget, Qt::Key key, const QString &text)
+{
+    auto send = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+}
+
 // The ways a user runs a command: the mouse, or the keyboard on the focused
-// command. The command has the focus either way, so that what follows can
-// be compared.
-enum class Press { Click, Space, Enter };
+// command, a key pressed once or held down. The command has the focus
+// either way, so that what follows can be compared.
+enum class Press { Click, Space, Enter, HeldSpace, HeldEnter };
 inline void press(QAbstractButton *command, Press how)
 {
     command->setFocus(Qt::TabFocusReason);
@@ -98,6 +116,12 @@ inline void press(QAbstractButton *command, Press how)
         break;
     case Press::Enter:
         QTest::keyClick(command, Qt::Key_Return);
+        break;
+    case Press::HeldSpace:
+        hold(command, Qt::Key_Space, QStringLiteral(" "));
+        break;
+    case Press::HeldEnter:
+        hold(command, Qt::Key_Return, QStringLiteral("\r"));
         break;
     }
 }
