@@ -2,6 +2,7 @@
 
 #include "platform/SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -148,6 +149,21 @@ public:
 #endif
     }
 
+    bool renameOver(const QString &from, const QString &to) override
+    {
+#ifdef Q_OS_WIN
+        if (!MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                         reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return setError(qt_error_string(int(GetLastError())));
+        return true;
+#else
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            return setError(qt_error_string(errno));
+        return true;
+#endif
+    }
+
     LockResult lock(Handle handle, Lock how) override
     {
         QFile *file = find(handle);
@@ -204,8 +220,12 @@ public:
         Q_UNUSED(path);
         return true; // a file open here cannot be replaced by a rename
 #else
-        struct stat opened{};
-        struct stat named{};
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
         if (::fstat(file->handle(), &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
             return false;
         return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
@@ -338,6 +358,10 @@ bool Forwarding::rename(const QString &from, const QString &to)
 LockResult Forwarding::lock(Handle file, Lock how)
 {
     return system().lock(file, how);
+}
+bool Forwarding::renameOver(const QString &from, const QString &to)
+{
+    return system().renameOver(from, to);
 }
 bool Forwarding::isAt(Handle file, const QString &path)
 {

@@ -57,6 +57,9 @@ public:
     // Gives a name another one in the same folder; fails when `to` exists.
     // A link is renamed itself, never what it names.
     virtual bool rename(const QString &from, const QString &to) = 0;
+    // Puts `from` in the place of `to` at once: every reader sees the old
+    // file or the new one, never none.
+    virtual bool renameOver(const QString &from, const QString &to) = 0;
     // Takes, changes or gives up the lock of an open file, without waiting.
     virtual LockResult lock(Handle file, Lock how) = 0;
     // Whether `path` still names the open file: another program may have
@@ -81,6 +84,7 @@ public:
     bool syncFolderOf(const QString &path) override;
     bool remove(const QString &path) override;
     bool rename(const QString &from, const QString &to) override;
+    bool renameOver(const QString &from, const QString &to) override;
     LockResult lock(Handle file, Lock how) override;
     bool isAt(Handle file, const QString &path) override;
     QString errorString() const override;
