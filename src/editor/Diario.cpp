@@ -1,6 +1,7 @@
 #include "editor/Diario.h"
 
 #include "access/PasswordCheck.h"
+#include "access/PasswordFile.h"
 #include "editor/EditorDefaults.h"
 #include "help/Guida.h"
 #include "lists/Segnalati.h"
@@ -15,6 +16,8 @@
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
 #include "platform/Text.h"
+#include "platform/WaitCursor.h"
+#include "storage/DiaryKey.h"
 #include "storage/Journal.h"
 #include "ui_Diario.h"
 #include "widgets/Colours.h"
@@ -158,6 +161,14 @@ void TfrmDiario::ShowDiary(const QString &archivePath, const QString &diaryName)
 {
     m_archivePath = archivePath;
     ui->lblNome->setText(diaryName);
+    m_key.reset();
+    m_encrypted = DiaryKey::isEncrypted(archivePath);
+    ui->txtTesto->setLimit(reservedTextLimit(), StoredReservedSize);
+}
+
+qsizetype TfrmDiario::reservedTextLimit() const
+{
+    return m_encrypted ? ReservedCipher::UsableSize : FieldLimit(Field::Testo);
 }
 
 QString TfrmDiario::DiaryName() const
@@ -199,6 +210,7 @@ void TfrmDiario::closeEvent(QCloseEvent *event)
     } catch (const std::exception &) {
         // The defaults are a convenience: losing them must not keep the user here.
     }
+    m_key.reset(); // the key goes with the diary
     event->accept();
     emit closed();
 }
@@ -208,7 +220,7 @@ void TfrmDiario::PreparaNuovaScheda()
     const QDate today = Clock::today();
     ui->txtTitolo->clear();
     ui->txtData->setText(today.toString(u"dd") + u'/' + today.toString(u"MM") + u'/' + today.toString(u"yyyy"));
-    setReservedText({});
+    setReservedText({}, 0);
     ui->txtDestinatario->clear();
     ui->txtNote->clear();
     ui->chkCompletato->setChecked(false);
@@ -219,12 +231,22 @@ void TfrmDiario::PreparaNuovaScheda()
 
 void TfrmDiario::ShowPage(const TScheda &record, int recordNumber)
 {
-    const Page page = Page::FromRecord(record);
+    ShowPage(Page::FromRecordKeepingTesto(record), recordNumber);
+}
+
+void TfrmDiario::ShowPage(const Page &page, int recordNumber)
+{
     ui->txtAutore->setText(page.Autore);
     ui->txtTitolo->setText(page.Titolo);
     ui->txtData->setText(page.Data);
     ui->txtLuogo->setText(page.Luogo);
-    setReservedText(record.view().fieldBytes(Field::Testo));
+    if (page.storedTesto) {
+        setReservedText(*page.storedTesto, recordNumber);
+    } else {
+        Page text;
+        text.Testo = page.Testo;
+        setReservedText(ReservedCipher::fieldOf(text.ToRecord()).toByteArray(), recordNumber);
+    }
     ui->txtDestinatario->setText(page.Destinatario);
     ui->txtNote->setText(page.Note);
     switch (CompletedStateOf(page.Completato)) {
@@ -251,6 +273,8 @@ Page TfrmDiario::ShownPage() const
     page.Destinatario = ui->txtDestinatario->text();
     page.Note = ui->txtNote->text();
     page.setCompleted(ui->chkCompletato->isChecked());
+    if (!reservedTextEdited() && !m_storedField.isEmpty())
+        page.storedTesto = m_storedField;
     return page;
 }
 
@@ -262,16 +286,34 @@ bool TfrmDiario::reservedTextEdited() const
 QString TfrmDiario::reservedText() const
 {
     if (!reservedTextEdited())
-        return CodePage::fromCp1252(m_storedReservedText);
+        return CodePage::fromCp1252(m_storedText);
     return ReservedTextToStore(ui->txtTesto->exactText());
 }
 
 // Any line break (CR LF, or a bare CR or LF written by another program)
-// shows as one; the stored bytes are kept for a save without edits.
-void TfrmDiario::setReservedText(QByteArrayView storedBytes)
+// shows as one; the stored field is kept for a save without edits. An
+// encrypted text shows once the diary is unlocked; a field that does not
+// open is said once, and kept as it is.
+void TfrmDiario::setReservedText(const QByteArray &storedField, int recordNumber)
 {
-    m_storedReservedText = storedBytes.toByteArray();
-    ui->txtTesto->setPlainText(ReservedTextForEditing(storedBytes));
+    m_storedField = storedField;
+    m_storedText.clear();
+    if (m_encrypted && ReservedCipher::isSealed(storedField)) {
+        if (m_key) {
+            if (const std::optional<QByteArray> text = ReservedCipher::open(storedField, recordNumber, *m_key))
+                m_storedText = *text;
+            else
+                MessageDlg::warning(
+                    QStringLiteral("Attenzione: il testo riservato di questa pagina non può essere decifrato: è "
+                                   "danneggiato, oppure è stato spostato qui da un'altra pagina. Il testo conservato "
+                                   "nell'archivio resta com'è, a meno che non se ne scriva uno nuovo."),
+                    this);
+        }
+    } else {
+        const qsizetype zero = storedField.indexOf('\0');
+        m_storedText = zero < 0 ? storedField : storedField.first(zero);
+    }
+    ui->txtTesto->setPlainText(ReservedTextForEditing(m_storedText));
     m_shownReservedText = ui->txtTesto->exactText();
 }
 
@@ -311,26 +353,48 @@ void TfrmDiario::cmdSalvaClick()
     }
 
     try {
-        TScheda record = ShownPage().ToRecord();
-        if (!reservedTextEdited()) {
-            SetFieldBytes(record, Field::Testo, m_storedReservedText);
-        } else if (StoredReservedSize(ui->txtTesto->exactText()) > FieldLimit(Field::Testo)) {
+        const bool edited = reservedTextEdited();
+        if (edited && StoredReservedSize(ui->txtTesto->exactText()) > reservedTextLimit()) {
             // Only a stored text that was already too long once its breaks
             // became CR LF gets here: nothing is cut without a word.
             MessageDlg::warning(QStringLiteral("Attenzione: il testo riservato supera i %1 caratteri ammessi "
                                                "(ogni ritorno a capo conta due caratteri). Accorciarlo prima di "
                                                "salvare la scheda.")
-                                    .arg(FieldLimit(Field::Testo)),
+                                    .arg(reservedTextLimit()),
                                 this);
             return;
         }
+        const Page page = ShownPage();
         const int number = PageNumberOf(ui->lblPosizione->text()); // 0: a new page goes after the last one
         if (number < 0)
             throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(ui->lblPosizione->text()));
-        const int saved = SavePage(m_archivePath, record, number);
+        // A text typed in an encrypted diary is sealed with the number the
+        // page takes; an unedited one keeps its stored field as it is.
+        TScheda record = page.ToRecord();
+        TScheda written = record;
+        SealPage seal;
+        QByteArray typed;
+        if (m_encrypted && edited) {
+            if (!m_key) {
+                MessageDlg::warning(QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di salvare "
+                                                   "un nuovo testo riservato in un diario cifrato."),
+                                    this);
+                return;
+            }
+            typed = CodePage::toCp1252(page.Testo);
+            seal = [this, &typed, &written](TScheda &sealed, int at) {
+                ReservedCipher::seal(sealed, at, typed, *m_key);
+                written = sealed;
+            };
+        }
+        const int saved = SavePage(m_archivePath, record, number, seal);
         ui->lblPosizione->setText(QString::number(saved));
         // What is on screen is now what is stored.
-        m_storedReservedText = record.view().fieldBytes(Field::Testo).toByteArray();
+        m_storedField = ReservedCipher::fieldOf(written).toByteArray();
+        if (seal)
+            m_storedText = typed;
+        else if (edited)
+            m_storedText = written.view().fieldBytes(Field::Testo).toByteArray();
         m_shownReservedText = ui->txtTesto->exactText();
         MessageDlg::information(
             number != 0 ? QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.")
@@ -420,7 +484,14 @@ void TfrmDiario::cmdOKClick()
     if (!correct)
         return;
     if (*correct) {
-        // The typed password is not kept once it has done its job.
+        // In an encrypted diary the password also opens the diary's key, which
+        // stays until the editor leaves the diary; the typed password is not
+        // kept once it has done its job.
+        if (m_encrypted && !m_key && !unlockKey(ui->txtPassword->text())) {
+            ui->txtPassword->clear();
+            ui->txtPassword->setFocus();
+            return;
+        }
         ui->txtPassword->clear();
         setReservedTextHidden(false);
         ui->txtTesto->setFocus();
@@ -429,4 +500,36 @@ void TfrmDiario::cmdOKClick()
         ui->txtPassword->clear();
         ui->txtPassword->setFocus();
     }
+}
+
+bool TfrmDiario::unlockKey(const QString &typed)
+{
+    std::optional<DataKey> key;
+    DiaryKey::Outcome outcome = DiaryKey::Outcome::Malformed;
+    try {
+        WaitCursor wait;
+        outcome = DiaryKey::unwrap(DiaryKey::read(m_archivePath), PasswordComparisonForm(typed), key);
+    } catch (const IoError &error) {
+        MessageDlg::warning(
+            error.description() + QStringLiteral("\r\n\r\nI testi riservati non possono essere mostrati."), this);
+        return false;
+    }
+    switch (outcome) {
+    case DiaryKey::Outcome::Opened:
+        break;
+    case DiaryKey::Outcome::WrongPassword:
+        MessageDlg::warning(QStringLiteral("Attenzione: i testi riservati di questo diario sono stati cifrati con "
+                                           "un'altra password, e con quella attuale non possono essere mostrati."),
+                            this);
+        return false;
+    case DiaryKey::Outcome::Malformed:
+        MessageDlg::warning(QStringLiteral("Attenzione: il file della chiave del diario è danneggiato: i testi "
+                                           "riservati non possono essere mostrati."),
+                            this);
+        return false;
+    }
+    m_key = std::move(key);
+    // The page shown was read while the diary was locked.
+    setReservedText(m_storedField, std::max(PageNumberOf(ui->lblPosizione->text()), 0));
+    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "storage/Page.h"
+#include "storage/ReservedCipher.h"
 #include "widgets/GradientForm.h"
 
 #include <QByteArray>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfrmDiario;
@@ -25,6 +27,9 @@ public:
     void ShowDiary(const QString &archivePath, const QString &diaryName);
 
     // Shows a page and its record number; everything else stays as it is.
+    // The page's stored reserved-text field, when it carries one, is what a
+    // save writes back while the text is not edited.
+    void ShowPage(const Page &page, int recordNumber);
     void ShowPage(const TScheda &record, int recordNumber);
     // Clears the editor for a new page; author and place are kept.
     void PreparaNuovaScheda();
@@ -34,8 +39,11 @@ public:
     // The record number shown, empty for a new page not yet saved.
     QString RecordNumberText() const;
     bool ReservedTextHidden() const;
-    // The page as shown, texts as typed.
+    // The page as shown, texts as typed; an unedited reserved text carries
+    // its stored field.
     Page ShownPage() const;
+    // Whether the diary shown keeps its reserved texts encrypted.
+    bool Encrypted() const { return m_encrypted; }
 
 signals:
     // The editor closed (its defaults are written): back to the hub.
@@ -59,14 +67,24 @@ private:
     void setReservedTextHidden(bool hidden);
     bool reservedTextEdited() const;
     QString reservedText() const;
-    void setReservedText(QByteArrayView storedBytes);
+    void setReservedText(const QByteArray &storedField, int recordNumber);
+    bool unlockKey(const QString &typed);
+    qsizetype reservedTextLimit() const;
     void setupStatusHints();
     void setupKeyboard();
 
     std::unique_ptr<Ui::TfrmDiario> ui;
     QString m_archivePath;
-    // The reserved text as stored, written back as it is while the user
-    // has not edited it.
-    QByteArray m_storedReservedText;
+    // The reserved-text field as stored, all its bytes, written back as it
+    // is while the user has not edited the text (an encrypted text never
+    // unlocked included); empty for a new page.
+    QByteArray m_storedField;
+    // The text that field holds, as stored bytes: decrypted when the diary is
+    // encrypted and unlocked, empty while locked or when it does not open.
+    QByteArray m_storedText;
     QString m_shownReservedText;
+    bool m_encrypted = false;
+    // The diary's data key, from the unlock until the editor leaves the
+    // diary; wiped when it goes.
+    std::optional<DataKey> m_key;
 };

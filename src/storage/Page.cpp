@@ -13,6 +13,14 @@ Page Page::FromRecord(RecordView record)
     return page;
 }
 
+Page Page::FromRecordKeepingTesto(const TScheda &record)
+{
+    Page page = FromRecord(record);
+    const FieldLayout field = FieldLayoutOf(Field::Testo);
+    page.storedTesto = QByteArray(record.bytes.data() + field.offset, field.width);
+    return page;
+}
+
 void Page::setCompleted(bool completed)
 {
     Completato = QString::fromUtf16(completed ? CompletedYes : CompletedNo);
@@ -23,6 +31,9 @@ TScheda Page::ToRecord() const
     TScheda record;
     for (const Field field : TextFields)
         SetFieldText(record, field, text(field));
+    const FieldLayout testo = FieldLayoutOf(Field::Testo);
+    if (storedTesto && storedTesto->size() == testo.width)
+        std::copy(storedTesto->cbegin(), storedTesto->cend(), record.bytes.begin() + testo.offset);
     SetCompleted(record, CompletedStateOf(Completato) == CompletedState::Yes);
     return record;
 }
@@ -140,7 +151,7 @@ TScheda ReadPage(const QString &archivePath, int number)
     return record;
 }
 
-int SavePage(const QString &archivePath, const TScheda &record, int number)
+int SavePage(const QString &archivePath, const TScheda &record, int number, const SealPage &seal)
 {
     // The exclusive lock holds from the count of the pages until the page is
     // on the disk: two copies of the program never save into the same place.
@@ -148,9 +159,13 @@ int SavePage(const QString &archivePath, const TScheda &record, int number)
     const int count = archive.RecordCount();
     if (number < 0 || number > count + 1)
         throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(number));
-    if (number == 0 || number == count + 1)
-        return AppendLocked(archive.handle(), archive.path(), record);
-    WriteOverJournaled(archive.handle(), archive.path(), number, record);
+    const bool append = number == 0 || number == count + 1;
+    TScheda sealed = record;
+    if (seal)
+        seal(sealed, append ? count + 1 : number);
+    if (append)
+        return AppendLocked(archive.handle(), archive.path(), sealed);
+    WriteOverJournaled(archive.handle(), archive.path(), number, sealed);
     return number;
 }
 

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // One diary page as the screens, the lists, the export and the print see
 // it: the seven texts exactly as stored (untrimmed) and the completed flag
 // as stored. The byte-level TScheda stays the format; this is its meaning.
@@ -17,16 +20,24 @@ struct Page
     QString Destinatario;
     QString Note;
     QString Completato; // the flag text as stored
+    // The reserved-text field exactly as stored, all its bytes, for a page
+    // whose text was not edited: ToRecord writes it as it is, so a text never
+    // shown (an encrypted one still locked) keeps its stored bytes. Whoever
+    // changes Testo drops it.
+    std::optional<QByteArray> storedTesto;
 
     static Page FromRecord(RecordView record);
     static Page FromRecord(const TScheda &record) { return FromRecord(record.view()); }
+    // The page with its stored reserved-text field kept.
+    static Page FromRecordKeepingTesto(const TScheda &record);
 
     // Sets the flag text: "Sì" when completed, "No" otherwise.
     void setCompleted(bool completed);
 
     // The record of the page: each text converted to Windows-1252 and cut
-    // to its field; the flag "Sì" when the flag text says so (see
-    // CompletedStateOf), "No" otherwise.
+    // to its field (the reserved text's stored field as it is, when kept);
+    // the flag "Sì" when the flag text says so (see CompletedStateOf), "No"
+    // otherwise.
     TScheda ToRecord() const;
 
     QString text(Field field) const;
@@ -72,7 +83,12 @@ TScheda ReadPage(const QString &archivePath, int number);
 // `number` is 0, and pushes it to the disk before returning the page's
 // number. A page is never written past the end: that would leave blank
 // pages in between, so a number beyond count + 1 fails and writes nothing.
-int SavePage(const QString &archivePath, const TScheda &record, int number);
+//
+// `seal`, when given, is handed the record and the number it takes, under the
+// diary's lock, just before it is written: an encrypted text is bound to its
+// page number, which a page added after the last one learns only then.
+using SealPage = std::function<void(TScheda &record, int number)>;
+int SavePage(const QString &archivePath, const TScheda &record, int number, const SealPage &seal = {});
 
 // Browsing: which page first, previous, next and last lead to from the
 // page shown (the editor's page number text, empty for a new page) in an

@@ -33,12 +33,9 @@ QByteArray associatedData(int number)
     return data;
 }
 
-char *field(TScheda &record)
-{
-    return record.bytes.data() + FieldLayoutOf(Field::Testo).offset;
-}
+constexpr int FieldSize = 5001;
 
-const char *field(const TScheda &record)
+char *field(TScheda &record)
 {
     return record.bytes.data() + FieldLayoutOf(Field::Testo).offset;
 }
@@ -87,10 +84,14 @@ namespace ReservedCipher {
 
 const int UsableSize = PaddedSize - 1; // sodium_pad always adds one byte at least
 
-bool isSealed(const TScheda &record)
+QByteArrayView fieldOf(const TScheda &record)
 {
-    const char *bytes = field(record);
-    return bytes[0] == 0 && std::memcmp(bytes + 1, Tag, sizeof Tag) == 0;
+    return QByteArrayView(record.bytes.data() + FieldLayoutOf(Field::Testo).offset, FieldSize);
+}
+
+bool isSealed(QByteArrayView field)
+{
+    return field.size() == FieldSize && field[0] == 0 && std::memcmp(field.data() + 1, Tag, sizeof Tag) == 0;
 }
 
 void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
@@ -107,7 +108,7 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
     sodium_pad(&paddedLength, padded, length, PaddedSize, PaddedSize);
 
     char *bytes = field(record);
-    std::memset(bytes, 0, 5001);
+    std::memset(bytes, 0, FieldSize);
     std::memcpy(bytes + 1, Tag, sizeof Tag);
     unsigned char *nonce = reinterpret_cast<unsigned char *>(bytes + NonceAt);
     randombytes_buf(nonce, NonceSize);
@@ -119,12 +120,12 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
     sodium_free(padded);
 }
 
-std::optional<QByteArray> open(const TScheda &record, int number, const DataKey &key)
+std::optional<QByteArray> open(QByteArrayView field, int number, const DataKey &key)
 {
     ready();
-    if (!isSealed(record))
+    if (!isSealed(field))
         return std::nullopt;
-    const char *bytes = field(record);
+    const char *bytes = field.data();
     unsigned char *padded = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
     if (!padded)
         throw std::bad_alloc();

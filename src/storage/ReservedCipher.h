@@ -50,8 +50,15 @@ namespace ReservedCipher {
 // encrypted field holds.
 extern const int UsableSize;
 
+// The whole reserved-text field of a record, all its bytes.
+QByteArrayView fieldOf(const TScheda &record);
+
 // Whether the field holds a sealed text: its first byte zero, the tag after.
-bool isSealed(const TScheda &record);
+bool isSealed(QByteArrayView field);
+inline bool isSealed(const TScheda &record)
+{
+    return isSealed(fieldOf(record));
+}
 
 // Seals `text` (stored bytes, at most UsableSize) into the field of page
 // `number` (1-based).
@@ -59,6 +66,10 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key);
 
 // The stored bytes of a sealed text; nothing when the field does not open
 // with this key for this page number (another key, another page, damage).
-std::optional<QByteArray> open(const TScheda &record, int number, const DataKey &key);
+std::optional<QByteArray> open(QByteArrayView field, int number, const DataKey &key);
+inline std::optional<QByteArray> open(const TScheda &record, int number, const DataKey &key)
+{
+    return open(fieldOf(record), number, key);
+}
 
 } // namespace ReservedCipher
