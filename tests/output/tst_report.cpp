@@ -8,8 +8,10 @@
 #include "platform/report/Report.h"
 #include "support/StandIns.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -88,6 +90,45 @@ ReportTemplate flowing(int lineCount)
     return rep;
 }
 
+// A paged device that stands in for a printer: it draws nothing and refuses
+// one step of a job, as a printer that runs out of paper or loses its queue
+// does.
+enum class Refused { Nothing, Start, NewSheet, End };
+
+class RefusingEngine final : public QPaintEngine
+{
+public:
+    explicit RefusingEngine(Refused refused) : QPaintEngine(AllFeatures), m_refused(refused) {}
+    bool begin(QPaintDevice *) override { return m_refused != Refused::Start; }
+    bool end() override { return m_refused != Refused::End; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    Type type() const override { return User; }
+
+private:
+    Refused m_refused;
+};
+
+// The PDF writer lends its sheet format and resolution; the job's steps are
+// the stand-in's.
+class RefusingPrinter final : public QPdfWriter
+{
+public:
+    explicit RefusingPrinter(Refused refused) : QPdfWriter(&m_out), m_engine(refused), m_refused(refused) {}
+    bool newPage() override { return m_refused != Refused::NewSheet; }
+
+protected:
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+private:
+    QBuffer m_out;
+    mutable RefusingEngine m_engine;
+    Refused m_refused;
+};
+
 } // namespace
 
 class TestReport : public QObject
@@ -110,6 +151,8 @@ private slots:
     void bandsThatExactlyFillTheSheet_data();
     void bandsThatExactlyFillTheSheet();
     void paintsEverySheetIntoPdf();
+    void refusedStepFailsThePrint_data();
+    void refusedStepFailsThePrint();
     void sheetSequence_data();
     void sheetSequence();
 
@@ -486,6 +529,34 @@ void TestReport::paintsEverySheetIntoPdf()
         QVERIFY(paintSheets(pdf, prepared, SheetSequence(3, 5, 6)));
     }
     QVERIFY(!QFile::exists(none));
+}
+
+void TestReport::refusedStepFailsThePrint_data()
+{
+    QTest::addColumn<Refused>("refused");
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<int>("sheetsDrawn");
+    QTest::newRow("nothing refused") << Refused::Nothing << true << 3;
+    QTest::newRow("the job cannot start") << Refused::Start << false << 0;
+    QTest::newRow("a new sheet is refused") << Refused::NewSheet << false << 1;
+    QTest::newRow("the end of the job is refused") << Refused::End << false << 3;
+}
+
+// A printer that refuses a step of the job fails the print, and no sheet is
+// drawn after a refused one: the print is never reported done.
+void TestReport::refusedStepFailsThePrint()
+{
+    QFETCH(Refused, refused);
+    QFETCH(bool, printed);
+    QFETCH(int, sheetsDrawn);
+    const PreparedReport prepared = prepare(flowing(120));
+    QCOMPARE(prepared.pages.size(), 3);
+    RefusingPrinter printer(refused);
+    int drawn = 0;
+    QCOMPARE(paintSheets(printer, prepared, {1, 2, 3}, [&drawn](int done) { drawn = done; }), printed);
+    QCOMPARE(drawn, sheetsDrawn);
+    RefusingPrinter whole(refused);
+    QCOMPARE(paintReport(whole, prepared), printed);
 }
 
 void TestReport::sheetSequence_data()
