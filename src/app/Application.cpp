@@ -85,7 +85,7 @@ bool displayMissing()
 
 } // namespace
 
-int RunOmbrivo(int argc, char *argv[])
+int RunOmbrivo(int argc, char *argv[], const StartCheck &mayStart)
 {
     if (displayMissing()) {
         std::fputs("Ombrivo: nessuno schermo disponibile (DISPLAY non impostato); "
@@ -103,6 +103,8 @@ int RunOmbrivo(int argc, char *argv[])
     app.prepare();
     if (!app.prepareFolders())
         return EXIT_FAILURE;
+    if (mayStart && !mayStart(ProgramFolder::path()))
+        return EXIT_SUCCESS;
 
     Screens::CreateAll();
     Screens::ShowMainWindow();
