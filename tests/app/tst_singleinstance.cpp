@@ -6,8 +6,6 @@
 #include "access/PasswordFile.h"
 #include "app/SingleInstance.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
