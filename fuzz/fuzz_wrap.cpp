@@ -11,17 +11,20 @@
 #include "platform/report/Report.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
 // How wide a text is drawn, on a device of 96 dots per inch where one pixel
-// is one template unit.
+// is one template unit: the wider of a layout's measure, which ends at a
+// line separator, and the painter's, which draws through it.
 double drawnWidth(const report::ReportFont &style, const QString &text)
 {
     static QImage device = [] {
@@ -46,7 +49,7 @@ double drawnWidth(const report::ReportFont &style, const QString &text)
     QTextLine line = layout.createLine();
     line.setLineWidth(1e9);
     layout.endLayout();
-    return line.naturalTextWidth();
+    return std::max(line.naturalTextWidth(), QFontMetricsF(font, &device).horizontalAdvance(text));
 }
 
 // An empty text has no paragraph; any other has one more than it has breaks.

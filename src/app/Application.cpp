@@ -109,7 +109,7 @@ bool displayMissing()
 
 } // namespace
 
-int RunOmbrivo(int argc, char *argv[])
+int RunOmbrivo(int argc, char *argv[], const StartCheck &mayStart)
 {
     if (displayMissing()) {
         std::fputs("Ombrivo: nessuno schermo disponibile (DISPLAY non impostato); "
@@ -127,6 +127,8 @@ int RunOmbrivo(int argc, char *argv[])
     app.prepare();
     if (!app.prepareFolders())
         return EXIT_FAILURE;
+    if (mayStart && !mayStart(ProgramFolder::path()))
+        return EXIT_SUCCESS;
 
     Screens::CreateAll();
     if (app.passwordFileRestored())

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 // The application object. Every command catches its own failures; notify()
 // is only the last resort for one that escaped, shown through the general
 // error report.
@@ -37,9 +39,13 @@ private:
     bool m_passwordFileRestored = false;
 };
 
+// Asked once the program folder is chosen and before any window shows:
+// false ends this start at once, successfully (another copy took it over).
+using StartCheck = std::function<bool(const QString &folder)>;
+
 // The whole program: the entry point hands over its arguments and returns
 // what this returns. The program reads no command line: Qt is given only the
 // program's name, so that no option (-style, -stylesheet, -reverse,
 // -qwindowtitle, -platform...) changes it. The platform still comes from the
 // environment (QT_QPA_PLATFORM).
-int RunOmbrivo(int argc, char *argv[]);
+int RunOmbrivo(int argc, char *argv[], const StartCheck &mayStart = {});

@@ -5,7 +5,6 @@
 #include <functional>
 
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 
 // The printing seam: the printer, its dialog and the preview window. Every
@@ -23,16 +22,6 @@ bool print(const report::PreparedReport &report, QWidget *parent);
 // Shows the report in the modal preview window, at 100 %, from which it can
 // also be printed; returns when the window closes.
 void preview(const report::PreparedReport &report, QWidget *parent);
-
-// Sets a preview window up for a report: its pages are the report's
-// sheets, the zoom is 100 %, and the commands that would change the sheets
-// (orientation, page set-up) are gone.
-void setUpPreview(QPrintPreviewDialog &dialog, const report::PreparedReport &report);
-
-// Paints the report on a printer as its settings ask: the range of sheets,
-// last sheet first, and the copies a printer does not make by itself. False
-// when the printer cannot be painted on.
-bool paintOn(QPrinter &printer, const report::PreparedReport &report, const report::SheetCallback &afterSheet = {});
 
 // A callback for long preparations and paintings: every so often it lets
 // the waiting events other than user input through, so that the windows

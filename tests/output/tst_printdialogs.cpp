@@ -6,6 +6,7 @@
 #include "output/PdfText.h"
 #include "support/FileSizeLimit.h"
 #include "support/GuiTest.h"
+#include "support/LockedFolder.h"
 
 #include "output/AnteprimaPagina.h"
 #include "output/ReportRiepilogo.h"
@@ -105,6 +106,7 @@ private slots:
     void printDialogComesFirst();
     void printFailureIsReported();
     void fullDiskKeepsEarlierPdf();
+    void pdfInLockedFolderIsPrintedOver();
     void summaryPrint();
     void summarySheetsAsChosen_data();
     void summarySheetsAsChosen();
@@ -415,6 +417,24 @@ void TestPrintDialogs::fullDiskKeepsEarlierPdf()
     QCOMPARE(messages(), QList<Message>({{MessageDlg::Kind::Error, u"Impossibile stampare: la stampante o il file "
                                                                    u"scelto non è disponibile."_s}}));
     QCOMPARE(readFile(m_pdf.file), earlier);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"stampa.pdf"_s});
+}
+
+// A folder the user cannot write takes no new file beside the PDF: a PDF
+// there that the user can write is printed over where it lies, as the
+// copy of pages kept in the diary that it is.
+void TestPrintDialogs::pdfInLockedFolderIsPrintedOver()
+{
+    writeFile(m_pdf.file, "%PDF-1.4 una stampa precedente");
+    {
+        const LockedFolder lock(m_dir->path());
+        if (!lock.available())
+            QSKIP("This file system cannot lock a folder.");
+        PrintSummary(nullptr, TitoloRiepilogoSegnalati, manyLines(150));
+    }
+    QCOMPARE(m_pdf.asked, 1);
+    QCOMPARE(messages(), QList<Message>());
+    QCOMPARE(pdfSheets(m_pdf.file).size(), 3);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"stampa.pdf"_s});
 }
 

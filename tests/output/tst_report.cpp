@@ -8,8 +8,10 @@
 #include "platform/report/Report.h"
 #include "support/StandIns.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -88,6 +90,45 @@ ReportTemplate flowing(int lineCount)
     return rep;
 }
 
+// A paged device that stands in for a printer: it draws nothing and refuses
+// one step of a job, as a printer that runs out of paper or loses its queue
+// does.
+enum class Refused { Nothing, Start, NewSheet, End };
+
+class RefusingEngine final : public QPaintEngine
+{
+public:
+    explicit RefusingEngine(Refused refused) : QPaintEngine(AllFeatures), m_refused(refused) {}
+    bool begin(QPaintDevice *) override { return m_refused != Refused::Start; }
+    bool end() override { return m_refused != Refused::End; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    Type type() const override { return User; }
+
+private:
+    Refused m_refused;
+};
+
+// The PDF writer lends its sheet format and resolution; the job's steps are
+// the stand-in's.
+class RefusingPrinter final : public QPdfWriter
+{
+public:
+    explicit RefusingPrinter(Refused refused) : QPdfWriter(&m_out), m_engine(refused), m_refused(refused) {}
+    bool newPage() override { return m_refused != Refused::NewSheet; }
+
+protected:
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+private:
+    QBuffer m_out;
+    mutable RefusingEngine m_engine;
+    Refused m_refused;
+};
+
 } // namespace
 
 class TestReport : public QObject
@@ -105,11 +146,15 @@ private slots:
     void onlyWholeLinesShow();
     void alignment_data();
     void alignment();
+    void alignedLinesEndInTheBox_data();
+    void alignedLinesEndInTheBox();
     void bandsFlowOverSheets_data();
     void bandsFlowOverSheets();
     void bandsThatExactlyFillTheSheet_data();
     void bandsThatExactlyFillTheSheet();
     void paintsEverySheetIntoPdf();
+    void refusedStepFailsThePrint_data();
+    void refusedStepFailsThePrint();
     void sheetSequence_data();
     void sheetSequence();
 
@@ -328,6 +373,76 @@ void TestReport::alignment()
         QVERIFY(qAbs(above - below) < 0.01);
 }
 
+void TestReport::alignedLinesEndInTheBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ReportFont>("font");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("wrap");
+    const QString shy(QChar(0x00AD));
+    QTest::newRow("words") << u"Il lago era calmo e la barca scivolava piano tra le canne"_s << Sans8 << 97.0 << true;
+    QTest::newRow("soft hyphens") << (u"Precipitevolissimevolmente"_s + shy + u"trasportabilissimo"_s + shy +
+                                      u"incontrovertibilmente"_s)
+                                  << ReportFont{u"Arial"_s, 9, true} << 150.0 << true;
+    // A layout ends its first line at a line separator; the painter draws
+    // the whole line through it.
+    QTest::newRow("line separator") << u"uno\u2028due\u2028tre"_s << Sans8 << 200.0 << false;
+    QTest::newRow("line separator, bold")
+        << u"Caro\u2028diario, oggi pioggia"_s << ReportFont{u"Arial"_s, 9, true} << 160.0 << false;
+    // Texts found by a fuzzer of the wrap: a line placed by one measure of
+    // its width and drawn wider ended past the box.
+    QTest::newRow("found 7")
+        << QString(u"\U0001D11E Cit\uFF74\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF"
+                   u"\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uE000\u2000\u5100\u0001\u117A\u2220\u2000\u3428"
+                   u"\u1ED8\u20DD\u4391\u6900\u74B3\u7400\uE000\u2000\u5100\u2001\u1100\u2022\u6400\u07FF"
+                   u"\u2028\u7A37\uFF00\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF"
+                   u"\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF"_s)
+        << ReportFont{u"Arial"_s, 9, true} << 160.0 << true;
+    QTest::newRow("found 8")
+        << QString(u"\uFFFD\u441E\uB546\u969E\u918A\uBA96\u46B9Fi\u5369\u6F68\u532D\u2222\u2222\u2222"
+                   u"\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222"
+                   u"\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222"
+                   u"\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222"
+                   u"\u2222\u2222\u2282\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u2222\u4222\u7400"
+                   u"\u0A69\u0A0D\u7878\u7878\u7478\u7572\u7465\u7079 \u2211 \u0000\u0000\u7A00\u2028 "
+                   u"\u0764\uFF8B\u009A\u008D\u6500\u652D\u4F72\u784F\u7878\u7C78\u7274\u6575\u7974p"
+                   u"\u0000\u5C00"_s)
+        << ReportFont{u"Arial"_s, 7} << 119.0 << true;
+}
+
+// Every line that fits its box, drawn alone with the memo's font, starts
+// and ends within the room of the box, whatever the alignment.
+void TestReport::alignedLinesEndInTheBox()
+{
+    QFETCH(QString, text);
+    QFETCH(ReportFont, font);
+    QFETCH(double, width);
+    QFETCH(bool, wrap);
+    const QFontMetricsF metrics = fixtures::metricsAt96Dpi(font);
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+        ReportObject memo = Memo(u"m"_s, QRectF(40, 30, width, 4000), font, Qt::black, text);
+        memo.wordWrap = wrap;
+        memo.clip = false;
+        memo.alignment = alignment | Qt::AlignTop;
+        const PreparedItem item = onlyItem(prepare(sheetWith(memo)));
+        const double left = 40 + memo.gapX;
+        const double right = 40 + width - memo.gapX;
+        QVERIFY(!item.lines.isEmpty());
+        for (const PreparedLine &line : item.lines) {
+            const double drawn = std::max(metrics.horizontalAdvance(line.text), aloneWidth(font, line.text));
+            QVERIFY2(drawn <= right - left + 0.01, qPrintable(line.text)); // every line here fits
+            const QString where = u"alignment %1: [%2] from %3 to %4 in %5..%6"_s.arg(int(alignment))
+                                      .arg(line.text)
+                                      .arg(line.origin.x())
+                                      .arg(line.origin.x() + drawn)
+                                      .arg(left)
+                                      .arg(right);
+            QVERIFY2(line.origin.x() >= left - 0.01, qPrintable(where));
+            QVERIFY2(line.origin.x() + drawn <= right + 0.01, qPrintable(where));
+        }
+    }
+}
+
 void TestReport::bandsFlowOverSheets_data()
 {
     QTest::addColumn<int>("lineCount");
@@ -486,6 +601,34 @@ void TestReport::paintsEverySheetIntoPdf()
         QVERIFY(paintSheets(pdf, prepared, SheetSequence(3, 5, 6)));
     }
     QVERIFY(!QFile::exists(none));
+}
+
+void TestReport::refusedStepFailsThePrint_data()
+{
+    QTest::addColumn<Refused>("refused");
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<int>("sheetsDrawn");
+    QTest::newRow("nothing refused") << Refused::Nothing << true << 3;
+    QTest::newRow("the job cannot start") << Refused::Start << false << 0;
+    QTest::newRow("a new sheet is refused") << Refused::NewSheet << false << 1;
+    QTest::newRow("the end of the job is refused") << Refused::End << false << 3;
+}
+
+// A printer that refuses a step of the job fails the print, and no sheet is
+// drawn after a refused one: the print is never reported done.
+void TestReport::refusedStepFailsThePrint()
+{
+    QFETCH(Refused, refused);
+    QFETCH(bool, printed);
+    QFETCH(int, sheetsDrawn);
+    const PreparedReport prepared = prepare(flowing(120));
+    QCOMPARE(prepared.pages.size(), 3);
+    RefusingPrinter printer(refused);
+    int drawn = 0;
+    QCOMPARE(paintSheets(printer, prepared, {1, 2, 3}, [&drawn](int done) { drawn = done; }), printed);
+    QCOMPARE(drawn, sheetsDrawn);
+    RefusingPrinter whole(refused);
+    QCOMPARE(paintReport(whole, prepared), printed);
 }
 
 void TestReport::sheetSequence_data()

@@ -194,7 +194,11 @@ LaidMemo layOut(const ReportObject &memo)
             break;
         double x = box.left() + memo.gapX;
         if (measured) {
-            const double free = width - textWidth(font, texts.at(i));
+            // Placed by the width the line takes when drawn, the one the
+            // wrap keeps within the box: by a narrower measure (a layout
+            // ends its first line at a line separator, which the painter
+            // draws through) the line would end past the box.
+            const double free = width - drawnWidth(font, texts.at(i));
             x += (memo.alignment & Qt::AlignRight) ? free : free / 2;
         }
         laid.lines.append({texts.at(i), x, top});
