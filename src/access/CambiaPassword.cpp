@@ -1,8 +1,12 @@
 #include "access/CambiaPassword.h"
 
+#include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 #include "platform/MessageDlg.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Text.h"
+#include "platform/WaitCursor.h"
 #include "ui_CambiaPassword.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
@@ -10,6 +14,9 @@
 #include "widgets/KeyboardCommands.h"
 
 #include <QCloseEvent>
+#include <QProgressDialog>
+
+#include <optional>
 
 TfrmCambiaPassword::TfrmCambiaPassword(QWidget *parent)
     : GradientForm(Colours::SteelBlue, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmCambiaPassword>())
@@ -86,12 +93,49 @@ void TfrmCambiaPassword::cmdOKClick()
         ui->txtPasswordNew->setFocus();
         return;
     }
+    // The keys of the encrypted diaries follow the password: each is wrapped
+    // under both passwords until the new one is in force, so whichever a
+    // crash leaves in force opens every diary; a failure leaves everything
+    // under the old one.
+    const QString newPassword = ui->txtPasswordNew->text();
+    QStringList keptTheirOwn;
     try {
-        WriteStoredPassword(ui->txtPasswordNew->text());
+        std::optional<DiaryKey::Rewrap> keys;
+        {
+            WaitCursor wait;
+            QProgressDialog progress(QStringLiteral("Aggiornamento delle chiavi dei diari cifrati..."), QString(), 0, 0,
+                                     this);
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(500);
+            keys.emplace(ProgramFolder::path(), PasswordComparisonForm(ui->txtPasswordOld->text()),
+                         PasswordComparisonForm(newPassword), [&progress](int done, int total) {
+                             progress.setMaximum(total);
+                             progress.setValue(done);
+                         });
+        }
+        try {
+            WriteStoredPassword(newPassword);
+        } catch (...) {
+            keys->rollBack();
+            throw;
+        }
+        SessionPassword::set(newPassword);
+        keptTheirOwn = keys->keptTheirOwn();
+        try {
+            keys->finish();
+        } catch (const std::exception &) {
+            // The new password opens every diary all the same; the old one's
+            // wrapping goes at the next change.
+        }
     } catch (const std::exception &) {
         MessageDlg::plain(failure, this);
         return;
     }
     MessageDlg::plain(QStringLiteral("Modifica della password completata con successo."), this);
+    if (!keptTheirOwn.isEmpty())
+        MessageDlg::plain(QStringLiteral("I testi riservati di questi diari cifrati restano legati alla password "
+                                         "con cui erano stati cifrati, che non è quella appena sostituita: %1.")
+                              .arg(keptTheirOwn.join(QStringLiteral(", "))),
+                          this);
     close();
 }

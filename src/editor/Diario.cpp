@@ -17,7 +17,7 @@
 #include "platform/ModalDialog.h"
 #include "platform/Text.h"
 #include "platform/WaitCursor.h"
-#include "storage/DiaryKey.h"
+#include "access/DiaryKey.h"
 #include "storage/Journal.h"
 #include "ui_Diario.h"
 #include "widgets/Colours.h"

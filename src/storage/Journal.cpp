@@ -1,6 +1,6 @@
 #include "storage/Journal.h"
 
-#include "storage/DiaryKey.h"
+#include "access/DiaryKey.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

@@ -42,44 +42,6 @@ char *field(TScheda &record)
 
 } // namespace
 
-DataKey::DataKey()
-{
-    ready();
-    m_bytes = static_cast<unsigned char *>(sodium_malloc(Size));
-    if (!m_bytes)
-        throw std::bad_alloc();
-}
-
-DataKey DataKey::random()
-{
-    DataKey key;
-    randombytes_buf(key.m_bytes, Size);
-    return key;
-}
-
-DataKey DataKey::zeroed()
-{
-    DataKey key;
-    sodium_memzero(key.m_bytes, Size);
-    return key;
-}
-
-DataKey::DataKey(DataKey &&other) noexcept : m_bytes(std::exchange(other.m_bytes, nullptr)) {}
-
-DataKey &DataKey::operator=(DataKey &&other) noexcept
-{
-    if (this != &other) {
-        sodium_free(m_bytes);
-        m_bytes = std::exchange(other.m_bytes, nullptr);
-    }
-    return *this;
-}
-
-DataKey::~DataKey()
-{
-    sodium_free(m_bytes); // wipes the key before it gives the memory back
-}
-
 namespace ReservedCipher {
 
 const int UsableSize = PaddedSize - 1; // sodium_pad always adds one byte at least

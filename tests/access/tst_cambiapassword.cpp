@@ -3,17 +3,27 @@
 
 #include "access/CambiaPassword.h"
 #include "access/Crypt.h"
+#include "access/DiaryKey.h"
 #include "access/Password.h"
+#include "access/SessionPassword.h"
 #include "app/Avvio.h"
 #include "app/Screens.h"
 
 #include <QApplication>
+
+#include <sodium.h>
 
 using namespace fixtures;
 using namespace accessgui;
 using namespace Qt::StringLiterals;
 
 namespace {
+DiaryKey::Outcome opensWith(const QString &diary, const QString &form)
+{
+    std::optional<DataKey> key;
+    return DiaryKey::unwrap(DiaryKey::read(diary), form, key);
+}
+
 const QString OldWrong = u"Attenzione: vecchia password errata."_s;
 const QString NotConfirmed = u"Attenzione: la nuova password non è stata confermata correttamente. E' necessario "
                              u"reinserire entrambi i valori."_s;
@@ -49,6 +59,8 @@ private slots:
     void esciLeavesFileUntouched();
     void keysEqualClicks_data();
     void keysEqualClicks();
+    void encryptedDiariesFollowThePassword();
+    void failedChangeLeavesEveryKeyAsItWas();
 
 private:
     QWidget *screen() const { return Screens::CambiaPassword(); }
@@ -64,6 +76,7 @@ private:
 void TestCambiaPassword::initTestCase()
 {
     SetPasswordHashLimits(MinimumHashLimits());
+    DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
 }
 
 // The way a user gets here: the login's "Cambia password".
@@ -394,6 +407,44 @@ void TestCambiaPassword::keysEqualClicks()
     }
     QCOMPARE(outcomes[1], outcomes[0]);
     QCOMPARE(outcomes[2], outcomes[0]);
+}
+
+// The keys of the encrypted diaries follow the password: the new one opens
+// them and the old one no longer does; a diary whose key another password
+// locks is left as it is and named; the session keeps the new password.
+void TestCambiaPassword::encryptedDiariesFollowThePassword()
+{
+    const QString mine = m_seams->folder.file(u"alfa.dia"_s);
+    const QString foreign = m_seams->folder.file(u"gamma.dia"_s);
+    DiaryKey::write(mine, DiaryKey::wrap(DataKey::random(), u"OMBRIVO"_s));
+    DiaryKey::write(foreign, DiaryKey::wrap(DataKey::random(), u"ALTROVE"_s));
+    const QByteArray foreignBytes = DiaryKey::read(foreign);
+    fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
+    click(screen(), "cmdOK");
+    QCOMPARE(takeMessages(), (QStringList{Changed, u"I testi riservati di questi diari cifrati restano legati alla "
+                                                   u"password con cui erano stati cifrati, che non è quella appena "
+                                                   u"sostituita: gamma."_s}));
+    QCOMPARE(opensWith(mine, u"NUOVA"_s), DiaryKey::Outcome::Opened);
+    QCOMPARE(opensWith(mine, u"OMBRIVO"_s), DiaryKey::Outcome::WrongPassword);
+    QCOMPARE(DiaryKey::read(foreign), foreignBytes);
+    QCOMPARE(SessionPassword::comparisonForm(), u"NUOVA"_s);
+}
+
+void TestCambiaPassword::failedChangeLeavesEveryKeyAsItWas()
+{
+    const QString mine = m_seams->folder.file(u"alfa.dia"_s);
+    DiaryKey::write(mine, DiaryKey::wrap(DataKey::random(), u"OMBRIVO"_s));
+    const QByteArray before = DiaryKey::read(mine);
+    fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
+    {
+        LockedFolder locked(m_seams->folder.path());
+        if (!locked.available())
+            QSKIP("this file system cannot lock a folder");
+        click(screen(), "cmdOK");
+    }
+    QCOMPARE(takeMessages(), QStringList{ChangeFailure});
+    QCOMPARE(DiaryKey::read(mine), before);
+    QCOMPARE(opensWith(mine, u"OMBRIVO"_s), DiaryKey::Outcome::Opened);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestCambiaPassword)

@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 
+#include "access/DiaryKey.h"
 #include "platform/IoError.h"
-#include "storage/DiaryKey.h"
 #include "storage/Page.h"
 #include "storage/ReservedCipher.h"
 
@@ -50,6 +50,8 @@ private slots:
     void tamperedKeyFileNeverOpens();
     void hostileKeyFileIsRefused_data();
     void hostileKeyFileIsRefused();
+    void passwordChangeKeepsEveryDiaryOpen();
+    void failedRewrapPutsEveryFileBack();
 };
 
 void TestReservedCipher::roundTrip_data()
@@ -138,7 +140,7 @@ void TestReservedCipher::keyFileOpensOnlyWithItsPassword()
 {
     const DataKey key = DataKey::random();
     const QByteArray file = DiaryKey::wrap(key, u"SEGRETA"_s);
-    QCOMPARE(file.size(), DiaryKey::FileSize);
+    QCOMPARE(file.size(), DiaryKey::HeaderSize + DiaryKey::SlotSize);
     std::optional<DataKey> opened;
     QCOMPARE(DiaryKey::unwrap(file, u"SEGRETA"_s, opened), DiaryKey::Outcome::Opened);
     QVERIFY(opened);
@@ -205,6 +207,80 @@ void TestReservedCipher::hostileKeyFileIsRefused()
     } catch (const IoError &error) {
         QVERIFY2(error.description().contains(u"chiave del diario"_s), qPrintable(error.description()));
     }
+}
+
+namespace {
+
+DiaryKey::Outcome opensWith(const QString &diary, const QString &form)
+{
+    std::optional<DataKey> key;
+    return DiaryKey::unwrap(DiaryKey::read(diary), form, key);
+}
+
+} // namespace
+
+// A change of the password rewraps every key file the old password opens;
+// at every step, whatever a crash stops, the password in force opens every
+// diary: the old one until the password file changes, both meanwhile, the
+// new one after.
+void TestReservedCipher::passwordChangeKeepsEveryDiaryOpen()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QStringList mine{folder + u"alfa.dia"_s, folder + u"beta.dia"_s};
+    const QString foreign = folder + u"gamma.dia"_s;
+    for (const QString &diary : mine)
+        DiaryKey::write(diary, DiaryKey::wrap(DataKey::random(), u"VECCHIA"_s));
+    DiaryKey::write(foreign, DiaryKey::wrap(DataKey::random(), u"ALTROVE"_s));
+    const QByteArray foreignBytes = DiaryKey::read(foreign);
+    QCOMPARE(DiaryKey::encryptedIn(folder), (QStringList{mine[0], mine[1], foreign}));
+
+    QList<int> steps;
+    DiaryKey::Rewrap rewrap(folder, u"VECCHIA"_s, u"NUOVA"_s, [&](int done, int total) {
+        QCOMPARE(total, 3);
+        steps.append(done);
+        for (const QString &diary : mine)
+            QCOMPARE(opensWith(diary, u"VECCHIA"_s), DiaryKey::Outcome::Opened);
+    });
+    QCOMPARE(steps, (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(rewrap.keptTheirOwn(), QStringList{u"gamma"_s});
+    for (const QString &diary : mine) {
+        QCOMPARE(opensWith(diary, u"VECCHIA"_s), DiaryKey::Outcome::Opened);
+        QCOMPARE(opensWith(diary, u"NUOVA"_s), DiaryKey::Outcome::Opened);
+    }
+    rewrap.finish();
+    for (const QString &diary : mine) {
+        QCOMPARE(opensWith(diary, u"NUOVA"_s), DiaryKey::Outcome::Opened);
+        QCOMPARE(opensWith(diary, u"VECCHIA"_s), DiaryKey::Outcome::WrongPassword);
+        QCOMPARE(DiaryKey::read(diary).size(), DiaryKey::HeaderSize + DiaryKey::SlotSize);
+    }
+    QCOMPARE(DiaryKey::read(foreign), foreignBytes); // left as it was
+}
+
+// A change stopped half way (here by its progress) puts every file already
+// rewrapped back byte for byte, and so does a password file that could not
+// be written (rollBack). A key file that cannot be read is left alone.
+void TestReservedCipher::failedRewrapPutsEveryFileBack()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString first = folder + u"alfa.dia"_s;
+    DiaryKey::write(first, DiaryKey::wrap(DataKey::random(), u"VECCHIA"_s));
+    DiaryKey::write(folder + u"beta.dia"_s, DiaryKey::wrap(DataKey::random(), u"VECCHIA"_s));
+    QCOMPARE(::mkfifo(QFile::encodeName(DiaryKey::keyPathOf(folder + u"gamma.dia"_s)).constData(), 0600), 0);
+    const QByteArray before = DiaryKey::read(first);
+    const auto stopAtTheSecond = [](int done, int) {
+        if (done == 1)
+            throw IoError(u"disco pieno"_s);
+    };
+    QVERIFY_THROWS_EXCEPTION(IoError, DiaryKey::Rewrap(folder, u"VECCHIA"_s, u"NUOVA"_s, stopAtTheSecond));
+    QCOMPARE(DiaryKey::read(first), before);
+
+    DiaryKey::Rewrap rewrap(folder, u"VECCHIA"_s, u"NUOVA"_s);
+    QCOMPARE(rewrap.keptTheirOwn(), QStringList{u"gamma"_s});
+    QVERIFY(DiaryKey::read(first) != before);
+    rewrap.rollBack();
+    QCOMPARE(DiaryKey::read(first), before);
 }
 
 QTEST_GUILESS_MAIN(TestReservedCipher)

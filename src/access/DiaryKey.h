@@ -1,0 +1,114 @@
+#pragma once
+
+// The key file of an encrypted diary ("<name>.dia-key", beside it; the
+// catalogue's "*.dia" never lists it). It holds the diary's random data key,
+// wrapped (XChaCha20-Poly1305) under a key derived with Argon2id from the
+// access password's comparison form, together with what is needed to derive
+// that key again. While the password changes, the file holds the key wrapped
+// twice, under the old password and the new one, so that whichever password
+// is in force after a crash opens it.
+//
+// Layout (numbers little-endian), 16 bytes then one or two slots of 104:
+//   "OMBKEY"       6  magic
+//   version        2  1
+//   slots          1  1 or 2
+//   reserved       7  zero
+// each slot:
+//   opslimit       8  Argon2id passes
+//   memlimit       8  Argon2id memory, in bytes
+//   salt          16
+//   nonce         24
+//   wrapped key   48  the 32-byte data key and its 16-byte MAC
+// The associated data of a slot's wrapping is the magic, the version and the
+// slot's own costs, salt and nonce; every other byte is checked for its one
+// allowed value, so a flipped bit anywhere fails to open.
+
+#include "access/DataKey.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace DiaryKey {
+
+// The costs of the derivation a new slot records.
+struct Costs
+{
+    unsigned long long opsLimit;
+    size_t memLimit;
+};
+// What the program uses: Argon2id's interactive costs, as the password file.
+Costs defaultCosts();
+// Tests may make the derivation cheap; the file records what was used.
+void setCosts(Costs costs);
+
+inline constexpr qsizetype HeaderSize = 16;
+inline constexpr qsizetype SlotSize = 104;
+inline constexpr qsizetype MaxFileSize = HeaderSize + 2 * SlotSize;
+
+QString keyPathOf(const QString &archivePath);
+
+// What opening a key file with a password gave.
+enum class Outcome { Opened, WrongPassword, Malformed };
+
+// A new key file's bytes for `key`, wrapped under `passwordForm` (the
+// password's comparison form).
+QByteArray wrap(const DataKey &key, const QString &passwordForm);
+
+// Opens a key file's bytes with a password's comparison form.
+Outcome unwrap(const QByteArray &file, const QString &passwordForm, std::optional<DataKey> &key);
+
+// Reads the key file of a diary: a regular file of one of the two sizes,
+// never through a link. Throws IoError with an Italian reason otherwise
+// (missing, a FIFO, huge, truncated).
+QByteArray read(const QString &archivePath);
+
+// Writes (or replaces whole) the key file of a diary, owner-only, through
+// the safe-file module. Throws IoError.
+void write(const QString &archivePath, const QByteArray &file);
+
+// Whether a diary has a key file, that is, is encrypted.
+bool isEncrypted(const QString &archivePath);
+
+// The archive paths of the encrypted diaries of a folder (with its trailing
+// separator): those whose key file lies there.
+QStringList encryptedIn(const QString &folder);
+
+// A change of the access password, for the key files of a folder.
+class Rewrap
+{
+public:
+    // Gives every key file of the folder that the old password opens a slot
+    // for the new one, before the old one's; `progress` hears of each diary
+    // done. Throws IoError (or what `progress` throws) after putting back
+    // every file it changed.
+    Rewrap(const QString &folder, const QString &oldForm, const QString &newForm,
+           const std::function<void(int done, int total)> &progress = {});
+
+    // The diary names whose key file the old password does not open (a
+    // diary copied from another computer), or that is no key file the
+    // program can read: they are left as they are.
+    const QStringList &keptTheirOwn() const { return m_kept; }
+
+    // The password file could not be changed: every key file back as it was.
+    void rollBack() noexcept;
+
+    // The new password is in force: the old one's slots go. Throws IoError;
+    // the new password opens every diary all the same.
+    void finish();
+
+private:
+    struct Entry
+    {
+        QString archivePath;
+        QByteArray original;
+        QByteArray newOnly;
+    };
+    QList<Entry> m_changed;
+    QStringList m_kept;
+};
+
+} // namespace DiaryKey
