@@ -204,6 +204,25 @@ SEEDS["journal"] = {
     "journal-flip": bytes([1, 0, 0, 0x00, 0x00, 0, 2, 17]) + b"giornale",
     "raw": bytes([0, 0, 1, 0, 0, 0, 0, 0]) + b"OMBJRNL2" + bytes(64),
 }
+# Page number, what the field is (the input, sealed, sealed and changed,
+# opened as another page), where the change falls; then the text.
+SEEDS["sealed"] = {
+    "raw": bytes([0, 0, 0]) + PAGE[234:600],
+    "sealed": bytes([2, 1, 0]) + b"Caro diario,\r\noggi \xe8 stata una bella giornata.",
+    "changed": bytes([3, 2, 77]) + b"testo riservato",
+    "last-byte": bytes([1, 2, 0x7B]) + b"x",
+    "moved": bytes([4, 3, 1]) + b"pagina spostata",
+    "long": bytes([0, 1, 0]) + bytes(range(1, 256)) * 20,
+}
+# A real key file (odd first byte) changed where the second byte says, or
+# the rest as a key file of its own.
+SEEDS["keyfile"] = {
+    "real": bytes([1, 0]),
+    "real-changed": bytes([1, 40]),
+    "header": bytes([0, 0]) + b"OMBKEY\x01\x00\x01" + bytes(7) + bytes(104),
+    "two-slots": bytes([0, 0]) + b"OMBKEY\x01\x00\x02" + bytes(7) + bytes(208),
+    "short": bytes([0, 0]) + b"OMBKEY",
+}
 
 
 def main():

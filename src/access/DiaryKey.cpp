@@ -10,6 +10,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -116,15 +117,25 @@ std::optional<QList<QByteArray>> slotsOf(const QByteArray &file)
     return wrappings;
 }
 
-// The slot's data key when the password opens it. Costs above the password
-// file's ceilings make the whole file malformed: a file cannot make the
-// program work for minutes or take all its memory.
+Costs costsOf(const QByteArray &slot)
+{
+    return {qFromLittleEndian<quint64>(slot.constData() + OpsAt),
+            size_t(qFromLittleEndian<quint64>(slot.constData() + MemAt))};
+}
+
+// Costs above the password file's ceilings make the whole file malformed: a
+// file cannot make the program work for minutes or take all its memory.
+bool withinCeilings(Costs costs)
+{
+    return costs.opsLimit >= crypto_pwhash_OPSLIMIT_MIN && costs.opsLimit <= crypto_pwhash_OPSLIMIT_SENSITIVE &&
+           costs.memLimit >= crypto_pwhash_MEMLIMIT_MIN && costs.memLimit <= crypto_pwhash_MEMLIMIT_SENSITIVE;
+}
+
+// The slot's data key when the password opens it.
 Outcome openSlot(const QByteArray &slot, const QString &passwordForm, std::optional<DataKey> &key)
 {
-    const Costs costs{qFromLittleEndian<quint64>(slot.constData() + OpsAt),
-                      size_t(qFromLittleEndian<quint64>(slot.constData() + MemAt))};
-    if (costs.opsLimit < crypto_pwhash_OPSLIMIT_MIN || costs.opsLimit > crypto_pwhash_OPSLIMIT_SENSITIVE ||
-        costs.memLimit < crypto_pwhash_MEMLIMIT_MIN || costs.memLimit > crypto_pwhash_MEMLIMIT_SENSITIVE)
+    const Costs costs = costsOf(slot);
+    if (!withinCeilings(costs))
         return Outcome::Malformed;
     const DataKey wrapping = wrappingKey(passwordForm, slot.constData() + SaltAt, costs);
     const QByteArray ad = associatedData(slot.constData());
@@ -180,12 +191,19 @@ QByteArray wrap(const DataKey &key, const QString &passwordForm)
     return fileOf({slotFor(key, passwordForm)});
 }
 
+bool isWellFormed(const QByteArray &file)
+{
+    const std::optional<QList<QByteArray>> wrappings = slotsOf(file);
+    return wrappings && std::all_of(wrappings->cbegin(), wrappings->cend(),
+                                    [](const QByteArray &slot) { return withinCeilings(costsOf(slot)); });
+}
+
 Outcome unwrap(const QByteArray &file, const QString &passwordForm, std::optional<DataKey> &key)
 {
     ready();
     key.reset();
     const std::optional<QList<QByteArray>> wrappings = slotsOf(file);
-    if (!wrappings)
+    if (!wrappings || !isWellFormed(file))
         return Outcome::Malformed;
     Outcome outcome = Outcome::WrongPassword;
     openingSlot(*wrappings, passwordForm, key, outcome);

@@ -58,6 +58,10 @@ enum class Outcome { Opened, WrongPassword, Malformed };
 // password's comparison form).
 QByteArray wrap(const DataKey &key, const QString &passwordForm);
 
+// Whether bytes have a key file's form (one or two slots, every fixed byte as
+// it must be, costs within the ceilings); says nothing of the password.
+bool isWellFormed(const QByteArray &file);
+
 // Opens a key file's bytes with a password's comparison form.
 Outcome unwrap(const QByteArray &file, const QString &passwordForm, std::optional<DataKey> &key);
 
