@@ -26,15 +26,235 @@ namespace FileOps {
 
 namespace {
 
-#ifdef Q_OS_WIN
-// Windows locks bytes, and a locked byte cannot be read or written through
-// another opening. The lock therefore covers one byte far past any page, as
-// SQLite's does, and the pages stay free for the holder's other openings.
-constexpr DWORD LockOffsetHigh = 0x7FFFFFFF;
-#endif
+#ifndef Q_OS_WIN
+// The system's operations on descriptors: an opening of an archive is a
+// handful of system calls (browsing opens it at every step), with no
+// buffering between the program and the file.
+class SystemOperations final : public Operations
+{
+public:
+    ~SystemOperations() override
+    {
+        for (const int fd : std::as_const(m_fds))
+            ::close(fd);
+    }
 
-// The system's operations on QFile, which reads and writes the same on every
-// system; the handles number the open files.
+    Handle open(const QString &path, Open how, Links links) override
+    {
+        int flags = O_CLOEXEC;
+        switch (how) {
+        case Open::ReadWrite:
+            flags |= O_RDWR | O_CREAT;
+            break;
+        case Open::CreateNew:
+            flags |= O_RDWR | O_CREAT | O_EXCL; // a link in the way fails too
+            break;
+        case Open::ReadOnly:
+            flags |= O_RDONLY;
+            break;
+        }
+        if (links == Links::Refuse)
+            flags |= O_NOFOLLOW;
+        int fd;
+        do {
+            fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ELOOP && links == Links::Refuse)
+                return setError(QStringLiteral("il file è un collegamento simbolico, che qui non viene seguito")), -1;
+            return setError(qt_error_string(error)), -1;
+        }
+        const QMutexLocker lock(&m_mutex);
+        const Handle handle = m_next++;
+        m_fds.insert(handle, fd);
+        return handle;
+    }
+
+    qint64 size(Handle handle) override
+    {
+        const int fd = find(handle);
+        struct stat status
+        {
+        };
+        if (fd < 0)
+            return -1;
+        if (::fstat(fd, &status) != 0)
+            return setError(qt_error_string(errno)), -1;
+        return qint64(status.st_size);
+    }
+
+    qint64 readAt(Handle handle, qint64 offset, char *data, qint64 size) override
+    {
+        const int fd = find(handle);
+        if (fd < 0)
+            return -1;
+        qint64 got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(fd, data + got, size_t(size - got), off_t(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return setError(qt_error_string(errno)), -1;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return got;
+    }
+
+    bool writeAt(Handle handle, qint64 offset, QByteArrayView bytes) override
+    {
+        const int fd = find(handle);
+        if (fd < 0)
+            return false;
+        qint64 put = 0;
+        while (put < bytes.size()) {
+            const ssize_t n = ::pwrite(fd, bytes.data() + put, size_t(bytes.size() - put), off_t(offset + put));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return setError(n < 0 ? qt_error_string(errno) : QStringLiteral("scrittura incompleta"));
+            put += n;
+        }
+        return true;
+    }
+
+    bool truncate(Handle handle, qint64 size) override
+    {
+        const int fd = find(handle);
+        if (fd < 0)
+            return false;
+        return ::ftruncate(fd, off_t(size)) == 0 || setError(qt_error_string(errno));
+    }
+
+    bool syncFile(Handle handle) override
+    {
+        const int fd = find(handle);
+        if (fd < 0)
+            return false;
+        const QString reason = SafeFile::syncDescriptorOf(fd);
+        return reason.isEmpty() || setError(reason);
+    }
+
+    bool close(Handle handle) override
+    {
+        int fd;
+        {
+            const QMutexLocker lock(&m_mutex);
+            const auto found = m_fds.constFind(handle);
+            fd = found == m_fds.cend() ? -1 : *found;
+            m_fds.remove(handle);
+        }
+        if (fd < 0)
+            return setError(QStringLiteral("File non aperto"));
+        // A close is never retried: the descriptor is gone whatever it says.
+        return ::close(fd) == 0 || errno == EINTR || setError(qt_error_string(errno));
+    }
+
+    bool syncFolderOf(const QString &path) override
+    {
+        const QString reason = SafeFile::syncFolderOf(path);
+        return reason.isEmpty() || setError(reason);
+    }
+
+    bool remove(const QString &path) override
+    {
+        return ::unlink(QFile::encodeName(path).constData()) == 0 || setError(qt_error_string(errno));
+    }
+
+    bool rename(const QString &from, const QString &to) override
+    {
+        struct stat status
+        {
+        };
+        if (::lstat(QFile::encodeName(to).constData(), &status) == 0)
+            return setError(QStringLiteral("esiste già un file di nome %1").arg(QFileInfo(to).fileName()));
+        // The name moves, never what a link names.
+        return renameOver(from, to);
+    }
+
+    bool renameOver(const QString &from, const QString &to) override
+    {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            return setError(qt_error_string(errno));
+        return true;
+    }
+
+    LockResult lock(Handle handle, Lock how) override
+    {
+        const int fd = find(handle);
+        if (fd < 0)
+            return LockResult::Failed;
+#ifdef F_OFD_SETLK
+        // Locks of the opening, not of the process: closing another opening
+        // of the same file (as a save does) never drops them, and a second
+        // opening in this process conflicts as another program would.
+        struct flock range
+        {
+        };
+        range.l_type = short(how == Lock::Shared ? F_RDLCK : how == Lock::Exclusive ? F_WRLCK : F_UNLCK);
+        range.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
+            return LockResult::Taken;
+        const int error = errno;
+        setError(qt_error_string(error));
+        return error == EAGAIN || error == EACCES ? LockResult::Busy : LockResult::Failed;
+#else
+        // flock() locks belong to the opening too.
+        const int operation = how == Lock::Shared ? LOCK_SH : how == Lock::Exclusive ? LOCK_EX : LOCK_UN;
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return LockResult::Taken;
+        const int error = errno;
+        setError(qt_error_string(error));
+        return error == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+#endif
+    }
+
+    bool isAt(Handle handle, const QString &path) override
+    {
+        const int fd = find(handle);
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (fd < 0 || ::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
+            return false;
+        return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    }
+
+    QString errorString() const override
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_error;
+    }
+
+private:
+    int find(Handle handle)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const int fd = m_fds.value(handle, -1);
+        if (fd < 0)
+            m_error = QStringLiteral("File non aperto");
+        return fd;
+    }
+    bool setError(const QString &reason)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_error = reason;
+        return false;
+    }
+
+    mutable QMutex m_mutex;
+    QHash<Handle, int> m_fds;
+    Handle m_next = 0;
+    QString m_error;
+};
+#else
+// Windows: the system's operations on QFile; the handles number the open
+// files.
 class SystemOperations final : public Operations
 {
 public:
@@ -42,9 +262,17 @@ public:
 
     Handle open(const QString &path, Open how, Links links) override
     {
+        if (links == Links::Refuse && QFileInfo(path).isSymLink())
+            return setError(QStringLiteral("il file è un collegamento simbolico, che qui non viene seguito")), -1;
         auto file = std::make_unique<QFile>(path);
-        if (!openFile(*file, how, links))
-            return -1;
+        QIODevice::OpenMode mode = QIODevice::Unbuffered;
+        mode |= how == Open::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+        if (how == Open::CreateNew)
+            mode |= QIODevice::NewOnly;
+        if (how == Open::ReadOnly)
+            mode |= QIODevice::ExistingOnly;
+        if (!file->open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return fail(*file), -1;
         const QMutexLocker lock(&m_mutex);
         const Handle handle = m_next++;
         m_files.insert(handle, file.release());
@@ -89,9 +317,7 @@ public:
     bool truncate(Handle handle, qint64 size) override
     {
         QFile *file = find(handle);
-        if (!file)
-            return false;
-        return file->resize(size) || fail(*file);
+        return file && (file->resize(size) || fail(*file));
     }
 
     bool syncFile(Handle handle) override
@@ -100,9 +326,7 @@ public:
         if (!file)
             return false;
         const QString reason = SafeFile::syncFile(*file);
-        if (!reason.isEmpty())
-            return setError(reason);
-        return true;
+        return reason.isEmpty() || setError(reason);
     }
 
     bool close(Handle handle) override
@@ -115,9 +339,7 @@ public:
         if (!file)
             return setError(QStringLiteral("File non aperto"));
         file->close();
-        if (file->error() != QFileDevice::NoError)
-            return fail(*file);
-        return true;
+        return file->error() == QFileDevice::NoError || fail(*file);
     }
 
     bool syncFolderOf(const QString &path) override
@@ -134,45 +356,31 @@ public:
 
     bool rename(const QString &from, const QString &to) override
     {
-        const QFileInfo target(to);
-        if (target.exists() || target.isSymLink())
-            return setError(QStringLiteral("esiste già un file di nome %1").arg(target.fileName()));
-#ifdef Q_OS_WIN
         QFile file(from);
         return file.rename(to) || fail(file);
-#else
-        // QFile::rename would copy what a link names; the system's rename
-        // moves the name alone.
-        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            return setError(qt_error_string(errno));
-        return true;
-#endif
     }
 
     bool renameOver(const QString &from, const QString &to) override
     {
-#ifdef Q_OS_WIN
         if (!MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
                          reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return setError(qt_error_string(int(GetLastError())));
         return true;
-#else
-        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            return setError(qt_error_string(errno));
-        return true;
-#endif
     }
 
+    // Windows locks bytes, and a locked byte cannot be read or written
+    // through another opening. The lock therefore covers one byte far past
+    // any page, as SQLite's does, and the pages stay free for the holder's
+    // other openings.
     LockResult lock(Handle handle, Lock how) override
     {
         QFile *file = find(handle);
         if (!file)
             return LockResult::Failed;
-#ifdef Q_OS_WIN
         const HANDLE h = HANDLE(_get_osfhandle(file->handle()));
         OVERLAPPED at{};
-        at.OffsetHigh = LockOffsetHigh;
+        at.OffsetHigh = 0x7FFFFFFF;
         // Windows changes a lock by giving it up first.
         UnlockFileEx(h, 0, 1, 0, &at);
         if (how == Lock::Unlocked)
@@ -183,53 +391,11 @@ public:
         const DWORD error = GetLastError();
         setError(qt_error_string(int(error)));
         return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockResult::Busy : LockResult::Failed;
-#else
-        const int fd = file->handle();
-#ifdef F_OFD_SETLK
-        // Locks of the opening, not of the process: closing another opening
-        // of the same file (as a save does) never drops them, and a second
-        // opening in this process conflicts as another program would.
-        struct flock range
-        {
-        };
-        range.l_type = short(how == Lock::Shared ? F_RDLCK : how == Lock::Exclusive ? F_WRLCK : F_UNLCK);
-        range.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
-            return LockResult::Taken;
-        const int error = errno;
-        setError(qt_error_string(error));
-        return error == EAGAIN || error == EACCES ? LockResult::Busy : LockResult::Failed;
-#else
-        // flock() locks belong to the opening too.
-        const int operation = how == Lock::Shared ? LOCK_SH : how == Lock::Exclusive ? LOCK_EX : LOCK_UN;
-        if (::flock(fd, operation | LOCK_NB) == 0)
-            return LockResult::Taken;
-        const int error = errno;
-        setError(qt_error_string(error));
-        return error == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
-#endif
-#endif
     }
 
-    bool isAt(Handle handle, const QString &path) override
+    bool isAt(Handle, const QString &) override
     {
-        QFile *file = find(handle);
-        if (!file)
-            return false;
-#ifdef Q_OS_WIN
-        Q_UNUSED(path);
         return true; // a file open here cannot be replaced by a rename
-#else
-        struct stat opened
-        {
-        };
-        struct stat named
-        {
-        };
-        if (::fstat(file->handle(), &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
-            return false;
-        return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-#endif
     }
 
     QString errorString() const override
@@ -239,52 +405,6 @@ public:
     }
 
 private:
-    bool openFile(QFile &file, Open how, Links links)
-    {
-        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-#ifdef Q_OS_WIN
-        if (links == Links::Refuse && QFileInfo(file.fileName()).isSymLink())
-            return setError(QStringLiteral("il file è un collegamento simbolico"));
-        QIODevice::OpenMode mode = QIODevice::Unbuffered;
-        mode |= how == Open::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
-        if (how == Open::CreateNew)
-            mode |= QIODevice::NewOnly;
-        if (how == Open::ReadOnly)
-            mode |= QIODevice::ExistingOnly;
-        return file.open(mode, permissions) || fail(file);
-#else
-        int flags = O_CLOEXEC;
-        switch (how) {
-        case Open::ReadWrite:
-            flags |= O_RDWR | O_CREAT;
-            break;
-        case Open::CreateNew:
-            flags |= O_RDWR | O_CREAT | O_EXCL; // a link in the way fails too
-            break;
-        case Open::ReadOnly:
-            flags |= O_RDONLY;
-            break;
-        }
-        if (links == Links::Refuse)
-            flags |= O_NOFOLLOW;
-        const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags, 0600);
-        if (fd < 0) {
-            const int error = errno;
-            if (error == ELOOP && links == Links::Refuse)
-                return setError(QStringLiteral("il file è un collegamento simbolico, che qui non viene seguito"));
-            return setError(qt_error_string(error));
-        }
-        const QIODevice::OpenMode mode =
-            QIODevice::Unbuffered | (how == Open::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite);
-        if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            return fail(file);
-        }
-        Q_UNUSED(permissions);
-        return true;
-#endif
-    }
-
     QFile *find(Handle handle)
     {
         const QMutexLocker lock(&m_mutex);
@@ -293,10 +413,7 @@ private:
             m_error = QStringLiteral("File non aperto");
         return file;
     }
-    bool fail(const QFile &file)
-    {
-        return setError(file.errorString());
-    }
+    bool fail(const QFile &file) { return setError(file.errorString()); }
     bool setError(const QString &reason)
     {
         const QMutexLocker lock(&m_mutex);
@@ -309,6 +426,7 @@ private:
     Handle m_next = 0;
     QString m_error;
 };
+#endif
 
 Operations *inForce = nullptr;
 Links archiveLinkPolicy = Links::Follow;

@@ -240,6 +240,13 @@ QString syncFile(QFileDevice &file)
     return {};
 }
 
+#ifndef Q_OS_WIN
+QString syncDescriptorOf(int fd)
+{
+    return syncDescriptor(fd) == 0 ? QString() : qt_error_string(errno);
+}
+#endif
+
 QString syncFolderOf(const QString &path)
 {
 #ifdef Q_OS_WIN

@@ -55,6 +55,10 @@ void replaceFile(const QString &path, const std::function<void(QIODevice &)> &wr
 // Flushes an open file down to the disk. Empty on success, the system's
 // reason otherwise.
 QString syncFile(QFileDevice &file);
+#ifndef Q_OS_WIN
+// The same for a file open as a descriptor.
+QString syncDescriptorOf(int fd);
+#endif
 
 // Flushes the folder that holds the file, so that the file's name survives a
 // power cut. For a link, that is the folder of its target, where a rename

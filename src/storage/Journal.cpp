@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QtEndian>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -183,10 +185,19 @@ private:
     FileOps::Handle m_handle;
 };
 
+// Whether a name exists, as anything, a dangling link included. Every opening
+// asks it of the journal's name, so it is one system call.
 bool present(const QString &path)
 {
+#ifdef Q_OS_UNIX
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+#else
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+#endif
 }
 
 void notify(const QString &message)
@@ -384,12 +395,12 @@ bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAcc
         files.lock(archive, FileOps::Lock::Unlocked);
         return false;
     };
-    if (access == ArchiveAccess::Read && !present(journal)) {
+    if (access == ArchiveAccess::Read) {
         takeLock(archive, archivePath, FileOps::Lock::Shared);
         if (!stillThere())
             return false;
         // A journal can only appear while a save holds the exclusive lock;
-        // one found now is a crash's, which came before the lock was ours.
+        // one found under the shared lock is a crash's.
         if (!present(journal))
             return true;
         files.lock(archive, FileOps::Lock::Unlocked);

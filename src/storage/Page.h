@@ -24,7 +24,7 @@ struct Page
     // whose text was not edited: ToRecord writes it as it is, so a text never
     // shown (an encrypted one still locked) keeps its stored bytes. Whoever
     // changes Testo drops it.
-    std::optional<QByteArray> storedTesto;
+    std::optional<QByteArray> storedTesto = std::nullopt;
 
     static Page FromRecord(RecordView record);
     static Page FromRecord(const TScheda &record) { return FromRecord(record.view()); }
