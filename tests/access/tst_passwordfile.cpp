@@ -1,10 +1,10 @@
 #include "support/Fixtures.h"
 
-#include "support/LockedFolder.h"
 #include "access/Crypt.h"
 #include "access/PasswordFile.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
+#include "support/LockedFolder.h"
 
 #include <QTest>
 
