@@ -67,21 +67,22 @@ endforeach()
 set(OMBRIVO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/ombrivo)
 configure_file(${CMAKE_SOURCE_DIR}/resources/debian/ombrivo.1 ${OMBRIVO_DESKTOP_BUILD}/ombrivo.1 @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/resources/debian/changelog.in ${OMBRIVO_DESKTOP_BUILD}/changelog @ONLY)
-find_program(OMBRIVO_GZIP gzip)
-if(OMBRIVO_GZIP)
-  set(compressed)
-  foreach(name ombrivo.1 changelog)
-    add_custom_command(OUTPUT ${OMBRIVO_DESKTOP_BUILD}/${name}.gz
-      COMMAND ${OMBRIVO_GZIP} -9 -n -f -k ${OMBRIVO_DESKTOP_BUILD}/${name}
-      DEPENDS ${OMBRIVO_DESKTOP_BUILD}/${name}
-      VERBATIM)
-    list(APPEND compressed ${OMBRIVO_DESKTOP_BUILD}/${name}.gz)
-  endforeach()
-  add_custom_target(ombrivo_compressed_docs ALL DEPENDS ${compressed})
-  install(FILES ${OMBRIVO_DESKTOP_BUILD}/ombrivo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${OMBRIVO_DESKTOP_BUILD}/changelog.gz DESTINATION ${OMBRIVO_DOC_DIR})
-endif()
-install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright DESTINATION ${OMBRIVO_DOC_DIR})
+# Debian's policy wants both compressed: no package without gzip.
+find_program(OMBRIVO_GZIP gzip REQUIRED)
+set(compressed)
+foreach(name ombrivo.1 changelog)
+  add_custom_command(OUTPUT ${OMBRIVO_DESKTOP_BUILD}/${name}.gz
+    COMMAND ${OMBRIVO_GZIP} -9 -n -f -k ${OMBRIVO_DESKTOP_BUILD}/${name}
+    DEPENDS ${OMBRIVO_DESKTOP_BUILD}/${name}
+    VERBATIM)
+  list(APPEND compressed ${OMBRIVO_DESKTOP_BUILD}/${name}.gz)
+endforeach()
+add_custom_target(ombrivo_compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${OMBRIVO_DESKTOP_BUILD}/ombrivo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${OMBRIVO_DESKTOP_BUILD}/changelog.gz DESTINATION ${OMBRIVO_DOC_DIR})
+# The copyright file names the maker's addresses of this build.
+configure_file(${CMAKE_SOURCE_DIR}/resources/debian/copyright ${OMBRIVO_DESKTOP_BUILD}/copyright @ONLY)
+install(FILES ${OMBRIVO_DESKTOP_BUILD}/copyright DESTINATION ${OMBRIVO_DOC_DIR})
 
 # The Debian package. Its dependencies come from the libraries the program
 # links (dpkg-shlibdeps), plus what it loads at run time without linking:

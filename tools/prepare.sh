@@ -10,12 +10,15 @@
 # fuzzing, no benchmark library and no validator.
 set -euo pipefail
 
+# libqpdf-dev is for the build step that writes the guide (its bookmarks and
+# contents links); the program itself does not link it.
 run_packages=(g++ cmake ninja-build pkgconf qt6-base-dev qt6-svg-dev qt6-translations-l10n
-              libsodium-dev fonts-liberation2 fonts-dejavu-core)
+              libsodium-dev libqpdf-dev fonts-liberation2 fonts-dejavu-core)
 # PDF tools for the printed pages and the guide, the benchmark library,
-# clang for fuzzing, the validators of the desktop entry and the AppStream
-# metadata, and what builds and checks the package.
-test_packages=(poppler-utils libbenchmark-dev clang-14 libclang-rt-14-dev
+# clang for fuzzing, the formatter the sources follow, the validators of the
+# desktop entry and the AppStream metadata, and what builds and checks the
+# package.
+test_packages=(poppler-utils qpdf libbenchmark-dev clang-14 libclang-rt-14-dev clang-format git
                desktop-file-utils appstream dpkg-dev file lintian)
 # dpkg-shlibdeps computes the package's dependencies; it asks file(1) which
 # files are programs.

@@ -1,5 +1,6 @@
 #include "editor/Diario.h"
 
+#include "access/DiaryKey.h"
 #include "access/PasswordCheck.h"
 #include "access/PasswordFile.h"
 #include "editor/EditorDefaults.h"
@@ -17,7 +18,6 @@
 #include "platform/ModalDialog.h"
 #include "platform/Text.h"
 #include "platform/WaitCursor.h"
-#include "access/DiaryKey.h"
 #include "storage/Journal.h"
 #include "ui_Diario.h"
 #include "widgets/Colours.h"

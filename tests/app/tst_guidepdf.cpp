@@ -5,10 +5,14 @@
 
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -40,6 +44,61 @@ bool HavePdfToText()
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
+bool HaveQpdf()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty();
+}
+
+// The text within an area of a page, given in points from its top left.
+QString PdfTextIn(int page, const QRectF &area)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-x"), QString::number(qFloor(area.x())),
+                   QStringLiteral("-y"), QString::number(qFloor(area.y())), QStringLiteral("-W"),
+                   QString::number(qCeil(area.width())), QStringLiteral("-H"), QString::number(qCeil(area.height())),
+                   QStringLiteral("-enc"), QStringLiteral("UTF-8"), GuidePath, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+// The guide's structure as qpdf reports it: its pages, its outline and its
+// objects.
+QJsonObject QpdfJson()
+{
+    QProcess process;
+    process.start(QStringLiteral("qpdf"),
+                  {QStringLiteral("--json=2"), QStringLiteral("--json-key=pages"),
+                   QStringLiteral("--json-key=outlines"), QStringLiteral("--json-key=qpdf"), GuidePath});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+// One entry of the contents: its indent tells a chapter from a section.
+struct ContentsEntry
+{
+    int indent;
+    QString title;
+    int page;
+};
+
+// The entries of the contents page, as a reader sees them.
+QList<ContentsEntry> ContentsEntries()
+{
+    static const QRegularExpression entry(QStringLiteral("^(\\s*)(\\S.*?\\S)\\s{2,}(\\d+)\\s*$"),
+                                          QRegularExpression::MultilineOption);
+    QList<ContentsEntry> entries;
+    for (auto it = entry.globalMatch(PdfText(2)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(2).startsWith(QStringLiteral("Pagina "))) // not the page's own number at its foot
+            entries.append({int(m.capturedLength(1)), m.captured(2), m.captured(3).toInt()});
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestGuidePdf : public QObject
@@ -50,6 +109,9 @@ private slots:
     void isWholePdf();
     void textReadsBack();
     void contentsPointAtTheirPages();
+    void passesQpdfCheck();
+    void outlineHasTheSectionsInOrder();
+    void contentsEntriesLinkToTheirPages();
     void statementsMatchTheProgram_data();
     void statementsMatchTheProgram();
     void screensDrawn_data();
@@ -95,23 +157,121 @@ void TestGuidePdf::contentsPointAtTheirPages()
 {
     if (!HavePdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
-    const QString contents = PdfText(2);
-    QVERIFY(contents.contains(QStringLiteral("Indice")));
-    static const QRegularExpression entry(QStringLiteral("^\\s*(\\S.*?\\S)\\s{2,}(\\d+)\\s*$"),
-                                          QRegularExpression::MultilineOption);
-    int entries = 0;
-    for (auto it = entry.globalMatch(contents); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString title = m.captured(1);
-        const int page = m.captured(2).toInt();
-        if (title.startsWith(QStringLiteral("Pagina ")))
-            continue; // the page's own number at its foot
-        ++entries;
-        QVERIFY2(page > 2, qPrintable(title));
-        const QString pageText = PdfText(page).simplified();
-        QVERIFY2(pageText.contains(title), qPrintable(QStringLiteral("%1 non a pagina %2").arg(title).arg(page)));
+    QVERIFY(PdfText(2).contains(QStringLiteral("Indice")));
+    const QList<ContentsEntry> entries = ContentsEntries();
+    for (const ContentsEntry &e : entries) {
+        QVERIFY2(e.page > 2, qPrintable(e.title));
+        const QString pageText = PdfText(e.page).simplified();
+        QVERIFY2(pageText.contains(e.title), qPrintable(QStringLiteral("%1 non a pagina %2").arg(e.title).arg(e.page)));
     }
-    QVERIFY(entries >= 15);
+    QVERIFY(entries.size() >= 15);
+}
+
+// qpdf reads the whole file, the outline and the links added after Qt wrote
+// it included, and finds nothing wrong.
+void TestGuidePdf::passesQpdfCheck()
+{
+    if (!HaveQpdf())
+        QSKIP("qpdf is not installed");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), GuidePath});
+    QVERIFY(process.waitForFinished(60000));
+    const QString report = QString::fromUtf8(process.readAll());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("No syntax or stream encoding errors found")), qPrintable(report));
+}
+
+// A bookmark for every contents entry, in the same order and leading to the
+// same page; the chapters at the top, each holding its sections.
+void TestGuidePdf::outlineHasTheSectionsInOrder()
+{
+    if (!HaveQpdf() || !HavePdfToText())
+        QSKIP("qpdf or pdftotext (poppler-utils) is not installed");
+    const QList<ContentsEntry> entries = ContentsEntries();
+    QVERIFY(entries.size() >= 15);
+    int chapterIndent = entries.first().indent;
+    for (const ContentsEntry &e : entries)
+        chapterIndent = qMin(chapterIndent, e.indent);
+
+    const QJsonArray outline = QpdfJson().value(QStringLiteral("outlines")).toArray();
+    QVERIFY(!outline.isEmpty());
+    struct Bookmark
+    {
+        int level;
+        QString title;
+        int page;
+    };
+    QList<Bookmark> bookmarks;
+    for (const QJsonValue &chapter : outline) {
+        const QJsonObject c = chapter.toObject();
+        bookmarks.append(
+            {1, c.value(QStringLiteral("title")).toString(), c.value(QStringLiteral("destpageposfrom1")).toInt()});
+        for (const QJsonValue &section : c.value(QStringLiteral("kids")).toArray()) {
+            const QJsonObject s = section.toObject();
+            QVERIFY2(s.value(QStringLiteral("kids")).toArray().isEmpty(),
+                     qPrintable(s.value(QStringLiteral("title")).toString()));
+            bookmarks.append(
+                {2, s.value(QStringLiteral("title")).toString(), s.value(QStringLiteral("destpageposfrom1")).toInt()});
+        }
+    }
+    QCOMPARE(bookmarks.size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QCOMPARE(bookmarks[i].title, entries[i].title);
+        QCOMPARE(bookmarks[i].page, entries[i].page);
+        QCOMPARE(bookmarks[i].level, entries[i].indent == chapterIndent ? 1 : 2);
+    }
+}
+
+// Each entry of the contents is a link over its title and page number,
+// leading to that page.
+void TestGuidePdf::contentsEntriesLinkToTheirPages()
+{
+    if (!HaveQpdf() || !HavePdfToText())
+        QSKIP("qpdf or pdftotext (poppler-utils) is not installed");
+    const QJsonObject json = QpdfJson();
+    // Page numbers by page object.
+    QHash<QString, int> pageNumbers;
+    const QJsonArray pages = json.value(QStringLiteral("pages")).toArray();
+    for (const QJsonValue &page : pages)
+        pageNumbers.insert(page[QStringLiteral("object")].toString(), page[QStringLiteral("pageposfrom1")].toInt());
+    QVERIFY(pages.size() >= 12);
+    const QJsonObject objects = json.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+    // An object by its reference; a value that is a reference, followed.
+    auto value = [&](const QString &reference) {
+        return objects.value(QStringLiteral("obj:") + reference).toObject().value(QStringLiteral("value"));
+    };
+    auto direct = [&](const QJsonValue &v) {
+        static const QRegularExpression reference(QStringLiteral("^\\d+ \\d+ R$"));
+        return v.isString() && reference.match(v.toString()).hasMatch() ? value(v.toString()) : v;
+    };
+
+    const QJsonObject contentsPage = value(pages.at(1)[QStringLiteral("object")].toString()).toObject();
+    const QJsonArray box = direct(contentsPage.value(QStringLiteral("/MediaBox"))).toArray();
+    QCOMPARE(box.size(), 4);
+    const qreal pageHeight = box.at(3).toDouble() - box.at(1).toDouble();
+    QList<ContentsEntry> linked;
+    for (const QJsonValue &annotation : direct(contentsPage.value(QStringLiteral("/Annots"))).toArray()) {
+        const QJsonObject link = direct(annotation).toObject();
+        QCOMPARE(link.value(QStringLiteral("/Subtype")).toString(), QStringLiteral("/Link"));
+        const QJsonArray destination = direct(link.value(QStringLiteral("/Dest"))).toArray();
+        QVERIFY(!destination.isEmpty());
+        const int target = pageNumbers.value(destination.at(0).toString());
+        const QJsonArray rect = direct(link.value(QStringLiteral("/Rect"))).toArray();
+        QCOMPARE(rect.size(), 4);
+        const QRectF area(QPointF(rect.at(0).toDouble(), pageHeight - rect.at(3).toDouble()),
+                          QPointF(rect.at(2).toDouble(), pageHeight - rect.at(1).toDouble()));
+        // The text under the link ends with the number of the page it leads to.
+        const QString text = PdfTextIn(2, area);
+        QVERIFY2(text.endsWith(u' ' + QString::number(target)), qPrintable(text));
+        linked.append({0, text.chopped(QString::number(target).size() + 1), target});
+    }
+    const QList<ContentsEntry> entries = ContentsEntries();
+    QCOMPARE(linked.size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QCOMPARE(linked[i].title, entries[i].title);
+        QCOMPARE(linked[i].page, entries[i].page);
+    }
 }
 
 // Sentences that describe the program as it is, and ones that described it
@@ -136,6 +296,8 @@ void TestGuidePdf::statementsMatchTheProgram_data()
                                         << true;
     QTest::newRow("device names") << QStringLiteral("CON, PRN, AUX, NUL, da COM1 a COM9 e da LPT1 a LPT9") << true;
     QTest::newRow("control characters") << QStringLiteral("un carattere di controllo") << true;
+    QTest::newRow("licence") << QStringLiteral("GNU General Public License, versione 3 o (a scelta) successiva")
+                             << true;
 }
 
 void TestGuidePdf::statementsMatchTheProgram()

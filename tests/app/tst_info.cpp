@@ -132,8 +132,13 @@ void TestInfo::splashLayout()
     QVERIFY(!link->text().contains(QStringLiteral("://")));
     QVERIFY(link->width() >= QFontMetrics(link->font()).horizontalAdvance(link->text()));
     CheckArtwork(splash);
-    // The credits picture names the maker's web address (escaped as XML text).
-    QVERIFY(SvgText(find<Picture>(&splash, "imgLogo")->source()).contains(WebSite.toHtmlEscaped()));
+    // The credits picture names the maker's web address (escaped as XML text)
+    // and, beneath it, the licence; it reserves no rights the licence grants.
+    const QString credits = SvgText(find<Picture>(&splash, "imgLogo")->source());
+    QVERIFY(credits.contains(WebSite.toHtmlEscaped()));
+    QVERIFY(credits.indexOf(QStringLiteral("licenza GNU GPL, versione 3 o successiva")) >
+            credits.indexOf(WebSite.toHtmlEscaped()));
+    QVERIFY(!credits.contains(QStringLiteral("diritti riservati")));
 }
 
 void TestInfo::linkColours_data()

@@ -73,6 +73,7 @@ private slots:
     void iconsHaveTheirSizes_data();
     void iconsHaveTheirSizes();
     void installedProgramFindsItsGuide();
+    void copyrightNamesTheLicence();
     void desktopEntry();
     void desktopEntryValidates();
     void metainfoValidates();
@@ -152,6 +153,24 @@ void TestInstall::installedProgramFindsItsGuide()
              QFileInfo(QStringLiteral(OMBRIVO_BUILD_DIR "/ombrivo/Guida.pdf")).size());
 }
 
+// The licence in the machine-readable form Debian reads, for every file,
+// with the place of its full text on a Debian system.
+void TestInstall::copyrightNamesTheLicence()
+{
+    QFile file(installed(u"share/doc/ombrivo/copyright"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.startsWith(u"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"_s));
+    QVERIFY(text.contains(u"\nFiles: *\nCopyright: "_s));
+    static const QRegularExpression licence(u"^License: GPL-3.0-or-later$"_s, QRegularExpression::MultilineOption);
+    QCOMPARE(text.count(licence), 2); // the files' stanza and the licence's own
+    QVERIFY(text.contains(u"/usr/share/common-licenses/GPL-3"_s));
+    QVERIFY(!text.contains(QRegularExpression(u"@[A-Z_]+@"_s))); // the build's addresses are filled in
+    // What the program uses, and the library that writes its guide, with their licences.
+    for (const QString &dependency : {u"Qt 6"_s, u"libsodium: ISC"_s, u"SIL-OFL-1.1"_s, u"libqpdf"_s})
+        QVERIFY2(text.contains(dependency), qPrintable(dependency));
+}
+
 void TestInstall::desktopEntry()
 {
     const QMap<QString, QString> keys = ::desktopEntry(installed(u"share/applications/ombrivo.desktop"_s));
@@ -189,6 +208,7 @@ void TestInstall::metainfoValidates()
     QVERIFY(text.contains(u"<launchable type=\"desktop-id\">ombrivo.desktop</launchable>"_s));
     QVERIFY(text.contains(u"/schermate/ombrivo.png</image>"_s));
     QVERIFY(text.contains(u"<content_rating type=\"oars-1.1\""_s));
+    QVERIFY(text.contains(u"<project_license>GPL-3.0-or-later</project_license>"_s));
     // The picture the screenshot entry names, made by this build.
     QVERIFY(!QImage(QStringLiteral(OMBRIVO_BUILD_DIR "/screenshot/ombrivo.png")).isNull());
 

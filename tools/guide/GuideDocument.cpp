@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
@@ -116,7 +117,8 @@ struct Heading
 {
     int level;
     QString title;
-    int page;
+    int page;  // counted from 1
+    qreal top; // in the document
 };
 
 bool IsHeading(const QTextBlock &block)
@@ -176,7 +178,7 @@ QList<Heading> Headings(const QTextDocument &doc)
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         if (IsHeading(block))
             headings.append({block.blockFormat().headingLevel(), block.text().simplified(),
-                             int(LineTop(doc, block) / pageHeight) + 1});
+                             int(LineTop(doc, block) / pageHeight) + 1, LineTop(doc, block)});
     return headings;
 }
 
@@ -196,6 +198,53 @@ QString Contents(const QList<Heading> &headings)
                         .arg(title, page);
     }
     return html + QStringLiteral("</table>");
+}
+
+qreal DeviceToPoints(qreal device)
+{
+    return device * 72 / Dpi;
+}
+
+// The contents: the table whose rows hold the headings' titles in order.
+const QTextTable *ContentsTable(const QTextDocument &doc, const QList<Heading> &headings)
+{
+    for (const QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        const auto *table = qobject_cast<const QTextTable *>(frame);
+        if (!table || table->rows() != headings.size() || table->columns() != 2)
+            continue;
+        bool matches = true;
+        for (int row = 0; row < table->rows() && matches; ++row)
+            matches = table->cellAt(row, 0).firstCursorPosition().block().text().simplified() == headings[row].title;
+        if (matches)
+            return table;
+    }
+    return nullptr;
+}
+
+// Where each heading lies, and the area of each contents entry (its title
+// and its page number together), in the pages' points.
+GuideNavigation::Navigation Navigation(const QTextDocument &doc, const QList<Heading> &headings)
+{
+    GuideNavigation::Navigation navigation;
+    const qreal pageHeight = doc.pageSize().height();
+    for (const Heading &h : headings)
+        navigation.sections.append({h.level, h.title, h.page - 1, DeviceToPoints(h.top - (h.page - 1) * pageHeight)});
+    const QTextTable *table = ContentsTable(doc, headings);
+    if (!table)
+        return navigation;
+    const QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (int row = 0; row < table->rows(); ++row) {
+        QRectF area;
+        for (int column = 0; column < table->columns(); ++column)
+            area |= layout->blockBoundingRect(table->cellAt(row, column).firstCursorPosition().block());
+        const int page = int(area.center().y() / pageHeight);
+        area.translate(0, -page * pageHeight);
+        navigation.links.append({page,
+                                 QRectF(DeviceToPoints(area.left()), DeviceToPoints(area.top()),
+                                        DeviceToPoints(area.width()), DeviceToPoints(area.height())),
+                                 row});
+    }
+    return navigation;
 }
 
 void DrawPage(QPainter &painter, const QTextDocument &doc, int index, int pageCount)
@@ -355,7 +404,8 @@ Source Expand(const QString &html, const Settings &settings, const QMap<QString,
     return source;
 }
 
-int WritePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device)
+int WritePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device,
+             GuideNavigation::Navigation *navigation)
 {
     QPdfWriter writer(device);
     writer.setTitle(QStringLiteral("Ombrivo - Guida all'utilizzo del software"));
@@ -387,6 +437,8 @@ int WritePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevi
         if (settled)
             break;
     }
+
+    *navigation = Navigation(doc, headings);
 
     const int pageCount = doc.pageCount();
     QPainter painter;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuideNavigation.h"
+
 #include <QIODevice>
 #include <QImage>
 #include <QMap>
@@ -29,7 +31,9 @@ struct Source
 Source Expand(const QString &html, const Settings &settings, const QMap<QString, QImage> &screens);
 
 // Lays out the expanded source and writes the PDF to the device. Returns the
-// number of pages written, 0 on failure.
-int WritePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device);
+// number of pages written, 0 on failure. The navigation receives the place of
+// every heading and of every contents entry, for GuideNavigation::addTo.
+int WritePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device,
+             GuideNavigation::Navigation *navigation);
 
 } // namespace GuideDocument

@@ -1,5 +1,6 @@
 // Build step: writes the user guide "Guida.pdf" from its HTML source, with
-// a picture of every screen drawn by this build's own forms.
+// a picture of every screen drawn by this build's own forms, a bookmark for
+// every section and contents entries that lead to their pages.
 //
 //     ombrivo_guide <source.html> <output.pdf> [<folder for the pictures as PNG>]
 //
@@ -8,6 +9,7 @@
 // fails the build.
 
 #include "GuideDocument.h"
+#include "GuideNavigation.h"
 #include "GuideScreens.h"
 
 #include "BuildSettings.h"
@@ -15,6 +17,7 @@
 #include "platform/SafeFile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,9 +92,25 @@ int main(int argc, char *argv[])
     int pages = 0;
     try {
         SafeFile::replaceFile(outputPath, [&](QIODevice &output) {
-            pages = GuideDocument::WritePdf(source, pictures.screens, &output);
+            // Qt's PDF first, then the bookmarks and the contents links that
+            // Qt cannot write.
+            QBuffer written;
+            written.open(QIODevice::WriteOnly);
+            GuideNavigation::Navigation navigation;
+            pages = GuideDocument::WritePdf(source, pictures.screens, &written, &navigation);
             if (pages == 0)
                 throw IoError(QStringLiteral("la guida non ha pagine"));
+            if (navigation.links.size() != navigation.sections.size())
+                throw IoError(QStringLiteral("l'indice non corrisponde ai titoli della guida"));
+            QByteArray pdf;
+            try {
+                pdf = GuideNavigation::addTo(written.data(), navigation);
+            } catch (const std::exception &error) {
+                throw IoError(QStringLiteral("segnalibri e collegamenti non aggiunti: %1")
+                                  .arg(QString::fromLocal8Bit(error.what())));
+            }
+            if (output.write(pdf) != pdf.size())
+                throw IoError(output.errorString());
         });
     } catch (const IoError &error) {
         Warn(QStringLiteral("impossibile scrivere %1: %2").arg(outputPath, error.description()));
