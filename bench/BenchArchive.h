@@ -6,8 +6,12 @@
 //
 //   --pages=N      pages of the archive (default 100,000: 561 MB)
 //   --archive=PATH where it lies (default /tmp/ombrivo_bench.dia)
+//   --encrypted    the same pages with their reserved texts sealed, as an
+//                  encrypted diary keeps them (default path
+//                  /tmp/ombrivo_bench_cifrato.dia)
 
 #include "storage/Archive.h"
+#include "storage/ReservedCipher.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,6 +25,7 @@ namespace bench {
 
 inline QString archivePath = QStringLiteral("/tmp/ombrivo_bench.dia");
 inline int pages = 100000;
+inline bool encrypted = false;
 
 // Takes --pages and --archive from the command line, leaving the rest to the
 // benchmark library.
@@ -31,7 +36,11 @@ inline void parseArchiveArguments(int argc, char **argv)
             pages = std::stoi(argv[i] + 8);
         else if (std::strncmp(argv[i], "--archive=", 10) == 0)
             archivePath = QString::fromLocal8Bit(argv[i] + 10);
+        else if (std::strcmp(argv[i], "--encrypted") == 0)
+            encrypted = true;
     }
+    if (encrypted && archivePath == QStringLiteral("/tmp/ombrivo_bench.dia"))
+        archivePath = QStringLiteral("/tmp/ombrivo_bench_cifrato.dia");
 }
 
 inline qint64 archiveSize()
@@ -47,6 +56,7 @@ inline void generateArchive()
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(archivePath));
     TScheda record;
+    const DataKey key = DataKey::zeroed();
     for (int i = 1; i <= pages; ++i) {
         SetFieldText(record, Field::Autore, QStringLiteral("Autore %1").arg(i % 97));
         SetFieldText(record, Field::Titolo, QStringLiteral("Titolo della pagina numero %1").arg(i));
@@ -55,6 +65,8 @@ inline void generateArchive()
         SetFieldText(record, Field::Testo, QString(1000 + i % 3000, u'x'));
         SetFieldText(record, Field::Note, QStringLiteral("Nota %1").arg(i));
         SetCompleted(record, i % 2);
+        if (encrypted)
+            ReservedCipher::seal(record, i, QByteArray(1000 + i % 3000, 'x'), key);
         f.write(record.bytes.data(), RecordSize);
     }
 }

@@ -3,7 +3,9 @@
 // holds the build (not in a memory file system), since a sync is the cost
 // being measured. --folder=PATH chooses another folder.
 
+#include "access/DiaryKey.h"
 #include "storage/Page.h"
+#include "storage/ReservedCipher.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,35 @@ void SaveAppended(benchmark::State &state)
     }
 }
 BENCHMARK(SaveAppended)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+// A save over a page of an encrypted diary, its text sealed under the lock.
+void SaveSealedInPlace(benchmark::State &state)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/ombrivo-bench-XXXXXX"));
+    const QString path = makeDiary(dir);
+    const DataKey key = DataKey::random();
+    const QByteArray text(4000, 'x');
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SavePage(path, pageWith(i), 1 + i % Pages, [&](TScheda &record, int number) {
+            ReservedCipher::seal(record, number, text, key);
+        }));
+        ++i;
+    }
+}
+BENCHMARK(SaveSealedInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+// The unlock of an encrypted diary: one Argon2id at the program's costs and
+// the key's unwrapping.
+void UnlockKey(benchmark::State &state)
+{
+    const QByteArray file = DiaryKey::wrap(DataKey::random(), QStringLiteral("SEGRETA"));
+    for (auto _ : state) {
+        std::optional<DataKey> key;
+        benchmark::DoNotOptimize(DiaryKey::unwrap(file, QStringLiteral("SEGRETA"), key));
+    }
+}
+BENCHMARK(UnlockKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // One step of browsing, as the editor's next-page command takes it: the
 // archive opened (its lock and its journal looked at), the count and the page
