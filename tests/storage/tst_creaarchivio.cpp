@@ -422,11 +422,12 @@ void TestCreaArchivio::showingAgainFindsEmptyField()
     QCOMPARE(screen()->findChild<QLabel *>(u"lblFile"_s)->text(), m_seams->folder.file(u"Primo.dia"_s));
 }
 
-// The name, then the commands in reading order.
+// The name and its check box, then the commands in reading order.
 void TestCreaArchivio::tabOrder()
 {
     QCOMPARE(screen()->focusWidget(), txtFile());
-    QCOMPARE(tabCycle(txtFile()), (QStringList{u"txtFile"_s, u"imgGuida"_s, u"btnAnnulla"_s, u"btnApplica"_s}));
+    QCOMPARE(tabCycle(txtFile()),
+             (QStringList{u"txtFile"_s, u"chkCifra"_s, u"imgGuida"_s, u"btnAnnulla"_s, u"btnApplica"_s}));
 }
 
 void TestCreaArchivio::keysEqualClicks_data()
