@@ -127,13 +127,17 @@ void Conversion::convertBatch()
     const int batch = std::min(PagesPerBatch, m_pageCount - m_done);
     const qint64 offset = qint64(m_done) * RecordSize;
     const qint64 bytes = qint64(batch) * RecordSize;
-    QByteArray buffer(bytes, Qt::Uninitialized);
+    // One buffer for every batch: no fresh megabytes to map each time.
+    if (m_buffer.size() < bytes)
+        m_buffer.resize(qsizetype(PagesPerBatch) * RecordSize);
+    QByteArrayView buffer(m_buffer.constData(), bytes);
+    char *pages = m_buffer.data();
     FileOps::Operations &files = FileOps::current();
-    if (files.readAt(m_archive.handle(), offset, buffer.data(), bytes) != bytes)
+    if (files.readAt(m_archive.handle(), offset, pages, bytes) != bytes)
         fail(QStringLiteral("Impossibile leggere le pagine del diario"), m_path);
     TScheda record;
     for (int i = 0; i < batch; ++i) {
-        char *page = buffer.data() + qsizetype(i) * RecordSize;
+        char *page = pages + qsizetype(i) * RecordSize;
         std::memcpy(record.bytes.data(), page, RecordSize);
         convertPage(record, m_done + i + 1);
         std::memcpy(page, record.bytes.data(), RecordSize);

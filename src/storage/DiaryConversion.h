@@ -83,6 +83,7 @@ private:
     Archive m_archive;
     std::optional<DataKey> m_key;
     QByteArray m_keyFile; // the new key file's bytes, to encrypt
+    QByteArray m_buffer;  // the pages of a batch
     FileOps::Handle m_new = -1;
     int m_pageCount = 0;
     int m_done = 0;

@@ -24,6 +24,22 @@ void ready()
     [[maybe_unused]] static const int done = sodium_init();
 }
 
+// The padded text of a page, in memory locked against swapping: one buffer
+// per thread, wiped after each use. Taking fresh guarded memory for every
+// page maps, locks and unmaps pages each time, which over a whole diary
+// costs many times the cipher itself.
+unsigned char *paddedBuffer()
+{
+    thread_local const struct Buffer
+    {
+        unsigned char *bytes = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
+        ~Buffer() { sodium_free(bytes); } // wipes before it frees
+    } buffer;
+    if (!buffer.bytes)
+        throw std::bad_alloc();
+    return buffer.bytes;
+}
+
 // What the ciphertext is bound to: the tag and the page number.
 QByteArray associatedData(int number)
 {
@@ -97,9 +113,7 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
 {
     ready();
     Q_ASSERT(text.size() <= UsableSize);
-    unsigned char *padded = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
-    if (!padded)
-        throw std::bad_alloc();
+    unsigned char *padded = paddedBuffer();
     const size_t length = size_t(std::min<qsizetype>(text.size(), UsableSize));
     if (length > 0)
         std::memcpy(padded, text.data(), length);
@@ -116,7 +130,7 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
     crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(bytes + CipherAt), &written, padded,
                                                paddedLength, reinterpret_cast<const unsigned char *>(ad.constData()),
                                                size_t(ad.size()), nullptr, nonce, key.bytes());
-    sodium_free(padded);
+    sodium_memzero(padded, PaddedSize);
 }
 
 std::optional<QByteArray> open(const TScheda &record, int number, const DataKey &key)
@@ -125,9 +139,7 @@ std::optional<QByteArray> open(const TScheda &record, int number, const DataKey 
     if (!isSealed(record))
         return std::nullopt;
     const char *bytes = field(record);
-    unsigned char *padded = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
-    if (!padded)
-        throw std::bad_alloc();
+    unsigned char *padded = paddedBuffer();
     const QByteArray ad = associatedData(number);
     unsigned long long length = 0;
     std::optional<QByteArray> text;
@@ -138,7 +150,7 @@ std::optional<QByteArray> open(const TScheda &record, int number, const DataKey 
             reinterpret_cast<const unsigned char *>(bytes + NonceAt), key.bytes()) == 0 &&
         length == PaddedSize && sodium_unpad(&unpadded, padded, size_t(length), PaddedSize) == 0)
         text = QByteArray(reinterpret_cast<const char *>(padded), qsizetype(unpadded));
-    sodium_free(padded);
+    sodium_memzero(padded, PaddedSize);
     return text;
 }
 
