@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,4 +14,9 @@ bool PlaceInitialPasswordFile(const QString &folder)
         return false;
     WriteStoredPassword(QString::fromUtf8(BuildSettings::InitialPassword), path);
     return true;
+}
+
+bool InitialPasswordInForce()
+{
+    return !SessionPassword::isSet() || CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword));
 }

@@ -14,3 +14,9 @@
 // new file is the user's alone (0600). True when it wrote one. Throws
 // IoError when the file cannot be written.
 bool PlaceInitialPasswordFile(const QString &folder);
+
+// Whether a diary key wrapped now would be protected by nothing: the access
+// password is still the initial one, which the login screen prints for all
+// to read (or no password was given this run). Reads the password file
+// afresh; throws PasswordReadError as CheckAccessPassword does.
+bool InitialPasswordInForce();

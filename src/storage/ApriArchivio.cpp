@@ -1,9 +1,16 @@
 #include "storage/ApriArchivio.h"
 
+#include "access/InitialPassword.h"
+#include "access/SessionPassword.h"
 #include "help/Guida.h"
+#include "platform/ErrorReport.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WaitCursor.h"
 #include "storage/Catalogue.h"
+#include "storage/DiaryConversion.h"
+#include "access/DiaryKey.h"
+#include "storage/EncryptionNotices.h"
 #include "storage/Journal.h"
 #include "ui_ApriArchivio.h"
 #include "widgets/Colours.h"
@@ -12,7 +19,10 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QIcon>
 #include <QListWidget>
+#include <QPixmap>
+#include <QProgressDialog>
 
 TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
     : GradientForm(Colours::WorkTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmApriArchivio>())
@@ -23,12 +33,13 @@ TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
 
     connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnApriClick);
     connect(ui->btnElimina, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnEliminaClick);
+    connect(ui->btnConverti, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnConvertiClick);
     connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
     connect(ui->imgGuida, &QAbstractButton::clicked, this, [this] { ShowHelp(HelpTopic::Diari, this); });
 
     // The list first, then the commands in reading order.
     auto *keys = new KeyboardCommands(this);
-    keys->setTabOrder({ui->lstFiles, ui->btnElimina, ui->imgGuida, ui->btnAnnulla, ui->btnApri});
+    keys->setTabOrder({ui->lstFiles, ui->btnElimina, ui->imgGuida, ui->btnAnnulla, ui->btnConverti, ui->btnApri});
     keys->setShortcut(ui->imgGuida, Qt::Key_F1);
 }
 
@@ -61,10 +72,19 @@ void TfrmApriArchivio::BuildList()
     list->clear();
     QFont font(QStringLiteral("Courier New"));
     font.setPixelSize(14);
+    // Every entry has a picture's room, so that the names stay aligned
+    // whether a padlock stands before them or not.
+    const QIcon padlock(QStringLiteral(":/images/diario_cifrato.svg"));
+    QPixmap blank(list->iconSize());
+    blank.fill(Qt::transparent);
+    const QIcon none(blank);
     for (const QString &name : Catalogue::ListArchives(ProgramFolder::path())) {
         auto *entry = new QListWidgetItem(name, list);
         entry->setFont(font);
         entry->setForeground(Qt::black);
+        const bool encrypted = DiaryKey::isEncrypted(ArchivePathOf(name));
+        entry->setIcon(encrypted ? padlock : none);
+        entry->setData(Qt::AccessibleDescriptionRole, encrypted ? QStringLiteral("Diario cifrato") : QString());
     }
     list->setUpdatesEnabled(true);
     ui->lblCreati->setText(QStringLiteral("Sono stati creati %1 diari.").arg(list->count()));
@@ -129,4 +149,95 @@ void TfrmApriArchivio::btnEliminaClick()
     m_closeTo = CloseTo::Hub;
     m_chosenPath.clear();
     BuildList();
+}
+
+namespace {
+
+QString EncryptConfirmation(const QString &entry)
+{
+    return QStringLiteral("Il diario %1 sarà cifrato: i suoi testi riservati si potranno leggere solo con la password "
+                          "di accesso. ")
+               .arg(entry) +
+           EncryptionNotices::ForgottenPassword() + QStringLiteral("\r\n\r\nSi conferma la cifratura del diario?");
+}
+
+QString DecryptConfirmation(const QString &entry)
+{
+    return QStringLiteral("Il diario %1 sarà decifrato: i suoi testi riservati torneranno in chiaro nel file, e "
+                          "chiunque abbia il file potrà leggerli.\r\n\r\nSi conferma la decifratura del diario?")
+        .arg(entry);
+}
+
+} // namespace
+
+void TfrmApriArchivio::btnConvertiClick()
+{
+    const QString entry = SelectedEntry(QStringLiteral("Attenzione: selezionare dall'elenco il diario da cifrare o "
+                                                       "decifrare prima di premere il pulsante Cifra o decifra."));
+    if (entry.isEmpty())
+        return;
+    const QString path = ArchivePathOf(entry);
+    const bool encrypt = !DiaryKey::isEncrypted(path);
+    try {
+        if (encrypt && InitialPasswordInForce()) {
+            MessageDlg::warning(EncryptionNotices::InitialPasswordRefusal(), this);
+            return;
+        }
+        if (!MessageDlg::confirm(encrypt ? EncryptConfirmation(entry) : DecryptConfirmation(entry), this))
+            return;
+        if (RunConversion(path, encrypt))
+            MessageDlg::information(encrypt ? QStringLiteral("Il diario è stato cifrato con successo.")
+                                            : QStringLiteral("Il diario è stato decifrato con successo."),
+                                    this);
+        else
+            MessageDlg::information(QStringLiteral("La conversione è stata annullata: il diario non è stato "
+                                                   "modificato."),
+                                    this);
+    } catch (const ArchiveBlocked &busy) {
+        MessageDlg::warning(busy.description(), this);
+    } catch (const DiaryConversion::Refused &refused) {
+        MessageDlg::warning(refused.description(), this);
+    } catch (const std::exception &error) {
+        ReportError(error);
+    }
+    BuildList();
+}
+
+// The pages go in batches, the window answering between them; the user may
+// stop until the converted diary takes the old one's place.
+bool TfrmApriArchivio::RunConversion(const QString &archivePath, bool encrypt)
+{
+    const auto direction = encrypt ? DiaryConversion::Direction::Encrypt : DiaryConversion::Direction::Decrypt;
+    std::optional<DiaryConversion::Conversion> conversion;
+    {
+        // Taking the lock and deriving the key take a moment.
+        WaitCursor busy;
+        conversion.emplace(archivePath, direction, SessionPassword::comparisonForm());
+    }
+    QProgressDialog progress(encrypt ? QStringLiteral("Cifratura del diario in corso...")
+                                     : QStringLiteral("Decifratura del diario in corso..."),
+                             QStringLiteral("Annulla"), 0, std::max(1, conversion->pageCount()), this);
+    progress.setObjectName(QStringLiteral("dlgConversione"));
+    progress.setWindowTitle(encrypt ? QStringLiteral(" Ombrivo - Cifratura diario")
+                                    : QStringLiteral(" Ombrivo - Decifratura diario"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    while (!conversion->atEnd()) {
+        conversion->convertBatch();
+        progress.setValue(conversion->pagesDone());
+        QCoreApplication::processEvents();
+        if (progress.wasCanceled())
+            return false; // the conversion goes, and its new file with it
+    }
+    QCoreApplication::processEvents();
+    if (progress.wasCanceled())
+        return false;
+    progress.setCancelButton(nullptr);
+    progress.setLabelText(QStringLiteral("Sostituzione del diario in corso..."));
+    QCoreApplication::processEvents();
+    conversion->finish();
+    return true;
 }

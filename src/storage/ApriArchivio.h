@@ -8,8 +8,10 @@ namespace Ui {
 class TfrmApriArchivio;
 }
 
-// The catalogue of diaries: lists the archives of the program folder, opens
-// the chosen diary in the page editor or deletes it for good.
+// The catalogue of diaries: lists the archives of the program folder (an
+// encrypted one marked with a padlock), opens the chosen diary in the page
+// editor, deletes it for good, or converts it: encrypts a diary in the
+// clear, decrypts an encrypted one.
 class TfrmApriArchivio : public GradientForm
 {
     Q_OBJECT
@@ -39,6 +41,10 @@ private:
     void FormShow() override;
     void btnApriClick();
     void btnEliminaClick();
+    void btnConvertiClick();
+    // Runs a conversion under a progress dialog; false when the user stopped
+    // it (then nothing changed).
+    bool RunConversion(const QString &archivePath, bool encrypt);
 
     void BuildList();
     // The listed file name of the selected entry, or empty with the

@@ -4,6 +4,7 @@
 #include "platform/IoError.h"
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
+#include "access/DiaryKey.h"
 #include "storage/Journal.h"
 
 #include <QDir>
@@ -99,7 +100,11 @@ QString NameRefusal(const QString &folder, const QString &diaryName)
     return {};
 }
 
-void CreateEmptyArchive(const QString &path)
+namespace {
+
+// The empty archive, then, once it is surely the new diary's own, its key
+// file when `passwordForm` is given, or else no key file at all.
+void CreateArchive(const QString &path, const QString *passwordForm)
 {
     // NewOnly fails when a file of that name appeared after the caller looked:
     // an existing diary is never truncated.
@@ -126,16 +131,46 @@ void CreateEmptyArchive(const QString &path)
         durable = false;
         reason = files.errorString();
     }
+    // Only now is the name surely this diary's: a key file there is of a
+    // diary deleted before, which would make the new one look encrypted and
+    // refuse to open.
+    const QString keyPath = DiaryKey::keyPathOf(path);
+    if (durable && passwordForm) {
+        try {
+            DiaryKey::write(path, DiaryKey::wrap(DataKey::random(), *passwordForm));
+        } catch (const IoError &error) {
+            durable = false;
+            reason = error.description();
+        }
+    } else if (durable && DiaryKey::isEncrypted(path) && !files.remove(keyPath)) {
+        durable = false;
+        reason = files.errorString();
+    }
     if (durable && !files.syncFolderOf(path)) {
         durable = false;
         reason = files.errorString();
     }
     if (!durable) {
         // The file is new and empty and nobody has used it yet: taking it
-        // away loses nothing and keeps the report of the failure true.
+        // away loses nothing and keeps the report of the failure true. A key
+        // file written for it goes with it.
         files.remove(path);
+        if (passwordForm)
+            files.remove(keyPath);
         throw failure(reason);
     }
+}
+
+} // namespace
+
+void CreateEmptyArchive(const QString &path)
+{
+    CreateArchive(path, nullptr);
+}
+
+void CreateEncryptedArchive(const QString &path, const QString &passwordForm)
+{
+    CreateArchive(path, &passwordForm);
 }
 
 bool DeleteArchive(const QString &path)

@@ -31,10 +31,17 @@ QString ArchivePathOf(const QString &folder, const QString &diaryName);
 QString NameRefusal(const QString &folder, const QString &diaryName);
 
 // Creates an empty archive at the path, never touching a file that already
-// lies there, and makes it reach the disk, folder included. Throws IoError,
-// with the system's reason, when the file cannot be created or made durable
-// (then no file is left behind).
+// lies there, and makes it reach the disk, folder included. A key file left
+// at its name by a deleted diary goes, as its journal does: the new diary is
+// in the clear. Throws IoError, with the system's reason, when the file
+// cannot be created or made durable (then no file is left behind).
 void CreateEmptyArchive(const QString &path);
+
+// The same for an encrypted diary: the empty archive and its key file, a new
+// random data key wrapped under the password's comparison form. When the key
+// file cannot be written, the archive goes too: an encrypted diary never
+// lies without its key.
+void CreateEncryptedArchive(const QString &path, const QString &passwordForm);
 
 // Removes an archive's directory entry (a link goes, never what it points
 // to), then its journal, if any, and flushes the folder as well as the

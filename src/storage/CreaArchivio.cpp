@@ -1,5 +1,7 @@
 #include "storage/CreaArchivio.h"
 
+#include "access/InitialPassword.h"
+#include "access/SessionPassword.h"
 #include "help/Guida.h"
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
@@ -7,17 +9,27 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
 #include "storage/Catalogue.h"
+#include "storage/EncryptionNotices.h"
 #include "ui_CreaArchivio.h"
 #include "widgets/Colours.h"
 #include "widgets/FormFonts.h"
 #include "widgets/KeyboardCommands.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
 namespace {
+
+QString EncryptedConfirmation()
+{
+    return QStringLiteral("Il nuovo diario sarà cifrato: i suoi testi riservati si potranno leggere solo con la "
+                          "password di accesso. ") +
+           EncryptionNotices::ForgottenPassword() +
+           QStringLiteral("\r\n\r\nSi conferma la creazione del diario cifrato?");
+}
 
 bool IsOneFilteredCharacter(const QString &text)
 {
@@ -36,12 +48,13 @@ TfrmCreaArchivio::TfrmCreaArchivio(QWidget *parent)
     ui->txtFile->installEventFilter(this);
 
     connect(ui->btnApplica, &QAbstractButton::clicked, this, &TfrmCreaArchivio::btnApplicaClick);
+    connect(ui->chkCifra, &QAbstractButton::clicked, this, &TfrmCreaArchivio::chkCifraClick);
     connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
     connect(ui->imgGuida, &QAbstractButton::clicked, this, [this] { ShowHelp(HelpTopic::Diari, this); });
 
-    // The name first, then the commands in reading order.
+    // The name and its choice first, then the commands in reading order.
     auto *keys = new KeyboardCommands(this);
-    keys->setTabOrder({ui->txtFile, ui->imgGuida, ui->btnAnnulla, ui->btnApplica});
+    keys->setTabOrder({ui->txtFile, ui->chkCifra, ui->imgGuida, ui->btnAnnulla, ui->btnApplica});
     keys->setShortcut(ui->imgGuida, Qt::Key_F1);
 }
 
@@ -56,7 +69,25 @@ bool TfrmCreaArchivio::IsFilteredCharacter(QChar c)
 void TfrmCreaArchivio::FormShow()
 {
     ui->txtFile->clear();
+    ui->chkCifra->setChecked(false);
     ui->txtFile->setFocus();
+}
+
+// A diary encrypted under a password that anyone can read on the login
+// screen would only look protected.
+void TfrmCreaArchivio::chkCifraClick(bool checked)
+{
+    if (!checked)
+        return;
+    try {
+        if (!InitialPasswordInForce())
+            return;
+        ui->chkCifra->setChecked(false);
+        MessageDlg::warning(EncryptionNotices::InitialPasswordRefusal(), this);
+    } catch (const std::exception &error) {
+        ui->chkCifra->setChecked(false);
+        ReportError(error);
+    }
 }
 
 void TfrmCreaArchivio::closeEvent(QCloseEvent *event)
@@ -127,7 +158,13 @@ void TfrmCreaArchivio::CreaDiario()
         return;
     }
 
-    Catalogue::CreateEmptyArchive(path);
+    if (ui->chkCifra->isChecked()) {
+        if (!MessageDlg::confirm(EncryptedConfirmation(), this))
+            return;
+        Catalogue::CreateEncryptedArchive(path, SessionPassword::comparisonForm());
+    } else {
+        Catalogue::CreateEmptyArchive(path);
+    }
     MessageDlg::information(QStringLiteral("Il file di archivio relativo al nuovo diario è stato creato con "
                                            "successo.\r\n\r\nE' ora possibile visualizzarlo nell'elenco dei diari "
                                            "esistenti."),

@@ -9,7 +9,8 @@ class TfrmCreaArchivio;
 }
 
 // Creates a new, empty diary: an empty archive file named after the diary in
-// the program folder. Whatever way it closes, the hub comes back.
+// the program folder, and its key file when the user asks for its reserved
+// texts to be encrypted. Whatever way it closes, the hub comes back.
 class TfrmCreaArchivio : public GradientForm
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ protected:
 private:
     void FormShow() override;
     void btnApplicaClick();
+    void chkCifraClick(bool checked);
     void CreaDiario();
 
     std::unique_ptr<Ui::TfrmCreaArchivio> ui;

@@ -24,6 +24,22 @@ void ready()
     [[maybe_unused]] static const int done = sodium_init();
 }
 
+// The padded text of a page, in memory locked against swapping: one buffer
+// per thread, wiped after each use. Taking fresh guarded memory for every
+// page maps, locks and unmaps pages each time, which over a whole diary
+// costs many times the cipher itself.
+unsigned char *paddedBuffer()
+{
+    thread_local const struct Buffer
+    {
+        unsigned char *bytes = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
+        ~Buffer() { sodium_free(bytes); } // wipes before it frees
+    } buffer;
+    if (!buffer.bytes)
+        throw std::bad_alloc();
+    return buffer.bytes;
+}
+
 // What the ciphertext is bound to: the tag and the page number.
 QByteArray associatedData(int number)
 {
@@ -34,6 +50,21 @@ QByteArray associatedData(int number)
 }
 
 constexpr int FieldSize = 5001;
+
+// The length of the text before its padding. The padded text was
+// authenticated before this runs, so its time tells nobody anything, and a
+// plain scan from the end is many times quicker than sodium_unpad's, which
+// walks the whole block in constant time.
+bool unpad(const unsigned char *padded, size_t &length)
+{
+    size_t end = PaddedSize;
+    while (end > 0 && padded[end - 1] == 0)
+        --end;
+    if (end == 0 || padded[end - 1] != 0x80)
+        return false;
+    length = end - 1;
+    return true;
+}
 
 char *field(TScheda &record)
 {
@@ -60,14 +91,15 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
 {
     ready();
     Q_ASSERT(text.size() <= UsableSize);
-    unsigned char *padded = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
-    if (!padded)
-        throw std::bad_alloc();
+    unsigned char *padded = paddedBuffer();
     const size_t length = size_t(std::min<qsizetype>(text.size(), UsableSize));
     if (length > 0)
         std::memcpy(padded, text.data(), length);
-    size_t paddedLength = 0;
-    sodium_pad(&paddedLength, padded, length, PaddedSize, PaddedSize);
+    // ISO/IEC 7816-4 padding to the one size, the bytes sodium_pad writes:
+    // 0x80, then zeros.
+    padded[length] = 0x80;
+    std::memset(padded + length + 1, 0, PaddedSize - length - 1);
+    const size_t paddedLength = PaddedSize;
 
     char *bytes = field(record);
     std::memset(bytes, 0, FieldSize);
@@ -79,7 +111,7 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
     crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(bytes + CipherAt), &written, padded,
                                                paddedLength, reinterpret_cast<const unsigned char *>(ad.constData()),
                                                size_t(ad.size()), nullptr, nonce, key.bytes());
-    sodium_free(padded);
+    sodium_memzero(padded, PaddedSize);
 }
 
 std::optional<QByteArray> open(QByteArrayView field, int number, const DataKey &key)
@@ -88,9 +120,7 @@ std::optional<QByteArray> open(QByteArrayView field, int number, const DataKey &
     if (!isSealed(field))
         return std::nullopt;
     const char *bytes = field.data();
-    unsigned char *padded = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
-    if (!padded)
-        throw std::bad_alloc();
+    unsigned char *padded = paddedBuffer();
     const QByteArray ad = associatedData(number);
     unsigned long long length = 0;
     std::optional<QByteArray> text;
@@ -99,9 +129,9 @@ std::optional<QByteArray> open(QByteArrayView field, int number, const DataKey &
             padded, &length, nullptr, reinterpret_cast<const unsigned char *>(bytes + CipherAt), PaddedSize + MacSize,
             reinterpret_cast<const unsigned char *>(ad.constData()), size_t(ad.size()),
             reinterpret_cast<const unsigned char *>(bytes + NonceAt), key.bytes()) == 0 &&
-        length == PaddedSize && sodium_unpad(&unpadded, padded, size_t(length), PaddedSize) == 0)
+        length == PaddedSize && unpad(padded, unpadded))
         text = QByteArray(reinterpret_cast<const char *>(padded), qsizetype(unpadded));
-    sodium_free(padded);
+    sodium_memzero(padded, PaddedSize);
     return text;
 }
 

@@ -7,7 +7,9 @@
 // first part written, or, for a write over existing bytes, its last); each
 // change of a name not yet synced with its folder happened or not. A file
 // grows only as far as its data reached the disk, as on the file systems
-// that order data before sizes (ext4's default).
+// that order data before sizes (ext4's default). A rename over an existing
+// file is atomic: until the folder is synced, the name holds the old file or
+// the new one, whole.
 
 #include "platform/FileOps.h"
 
@@ -31,11 +33,12 @@ struct Op
     // part: a lock goes with the process, and a rename is replayed as the
     // two names it changes would be. They are logged for the order of
     // operations; Close only ever fails.
-    enum Kind { Create, Write, SyncFile, SyncFolder, Remove, Message, Lock, Unlock, Rename, Close } kind;
-    QString name; // the file's name in the folder
+    enum Kind { Create, Write, SyncFile, SyncFolder, Remove, Message, Lock, Unlock, Rename, RenameOver, Close } kind;
+    QString name; // the file's name in the folder; the name replaced, for RenameOver
     qint64 offset = 0;
     QByteArray bytes;
     qint64 sizeBefore = 0; // of the file written to
+    QString from;          // the name that takes its place, for RenameOver
 
     // An operation that carries no bytes.
     static Op event(Kind kind, const QString &name = {})
@@ -83,7 +86,7 @@ public:
     {
         if (fails(Op::Write, m_names.value(file)))
             return false;
-        append(Op{Op::Write, m_names.value(file), offset, bytes.toByteArray(), real().size(file)});
+        append(Op{Op::Write, m_names.value(file), offset, bytes.toByteArray(), real().size(file), {}});
         return real().writeAt(file, offset, bytes);
     }
     // Only a failed save cuts a file: not one of the operations replayed.
@@ -137,11 +140,37 @@ public:
             moved.open(QIODevice::ReadOnly);
             Op create = Op::event(Op::Create, nameOf(to));
             log.append(create);
-            log.append(Op{Op::Write, nameOf(to), 0, moved.readAll(), 0});
+            log.append(Op{Op::Write, nameOf(to), 0, moved.readAll(), 0, {}});
             log.append(Op::event(Op::SyncFile, nameOf(to)));
             log.append(Op::event(Op::Remove, nameOf(from)));
         }
         return renamed;
+    }
+    bool renameOver(const QString &from, const QString &to) override
+    {
+        if (fails(Op::RenameOver, nameOf(from)))
+            return false;
+        Op op = Op::event(Op::RenameOver, nameOf(to));
+        op.from = nameOf(from);
+        if (before)
+            before(op);
+        const bool renamed = real().renameOver(from, to);
+        if (renamed)
+            log.append(op);
+        return renamed;
+    }
+    // A file written whole outside the seam by the safe-file module, which
+    // returns only once the file and its folder are on the disk: logged as
+    // such, at the instant the test calls this.
+    void recordDurableFile(const QString &path)
+    {
+        QFile written(path);
+        if (!written.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(path));
+        log.append(Op::event(Op::Create, nameOf(path)));
+        log.append(Op{Op::Write, nameOf(path), 0, written.readAll(), 0, {}});
+        log.append(Op::event(Op::SyncFile, nameOf(path)));
+        log.append(Op::event(Op::SyncFolder));
     }
     FileOps::LockResult lock(FileOps::Handle file, FileOps::Lock how) override
     {
@@ -155,7 +184,8 @@ public:
                       m_names.value(file),
                       how == FileOps::Lock::Exclusive ? 1 : 0,
                       {},
-                      0});
+                      0,
+                      {}});
         return result;
     }
     QString errorString() const override { return m_error.isEmpty() ? real().errorString() : m_error; }
@@ -245,7 +275,16 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
     QMap<QString, State> files;
     for (auto it = original.cbegin(); it != original.cend(); ++it)
         files[it.key()] = {true, true, it.value(), {}};
-    QList<std::pair<QString, bool>> pendingNames; // name, whether created
+    // A change of names not yet synced with its folder: a name created or
+    // removed, or a name that another file took the place of.
+    struct NameChange
+    {
+        QString name;
+        bool created = false;
+        QString from;       // for a rename over `name`
+        QByteArray content; // what `from` held on the disk, for a rename
+    };
+    QList<NameChange> pendingNames;
     for (qsizetype i = 0; i < prefix; ++i) {
         const Op &op = log[i];
         State &file = files[op.name];
@@ -254,12 +293,23 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
             file.liveName = true;
             file.durableData.clear(); // a new file holds nothing until synced
             file.pendingWrites.clear();
-            pendingNames.append({op.name, true});
+            pendingNames.append({op.name, true, {}, {}});
             break;
         case Op::Remove:
             file.liveName = false;
-            pendingNames.append({op.name, false});
+            pendingNames.append({op.name, false, {}, {}});
             break;
+        case Op::RenameOver: {
+            // The rename is replayed with what the moved file holds on the
+            // disk: a file is synced before it takes another's place.
+            State &moved = files[op.from];
+            if (!moved.pendingWrites.isEmpty())
+                qFatal("%s takes the place of %s with unsynced writes", qPrintable(op.from), qPrintable(op.name));
+            pendingNames.append({op.name, true, op.from, moved.durableData});
+            file.liveName = true;
+            moved.liveName = false;
+            break;
+        }
         case Op::Write:
             file.pendingWrites.append(op);
             break;
@@ -269,6 +319,10 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
             file.pendingWrites.clear();
             break;
         case Op::SyncFolder:
+            for (const NameChange &change : std::as_const(pendingNames)) {
+                if (!change.from.isEmpty())
+                    files[change.name].durableData = change.content;
+            }
             for (State &each : files)
                 each.durableName = each.liveName;
             pendingNames.clear();
@@ -299,13 +353,22 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
         while (true) {
             Files state;
             QMap<QString, bool> exists;
-            for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QMap<QString, QByteArray> content;
+            for (auto it = files.cbegin(); it != files.cend(); ++it) {
                 exists[it.key()] = it->durableName;
-            for (qsizetype n = 0; n < names; ++n)
-                exists[pendingNames[n].first] = pendingNames[n].second;
+                content[it.key()] = it->durableData;
+            }
+            for (qsizetype n = 0; n < names; ++n) {
+                const NameChange &change = pendingNames[n];
+                exists[change.name] = change.created;
+                if (!change.from.isEmpty()) {
+                    exists[change.from] = false;
+                    content[change.name] = change.content;
+                }
+            }
             for (auto it = files.cbegin(); it != files.cend(); ++it) {
                 if (exists[it.key()])
-                    state.insert(it.key(), it->durableData);
+                    state.insert(it.key(), content[it.key()]);
             }
             for (qsizetype w = 0; w < outcomes.size(); ++w) {
                 if (!state.contains(writeOwners[w]))

@@ -1,17 +1,30 @@
 #include "support/GuiTest.h"
 #include "support/LockedFolder.h"
 
+#include "BuildSettings.h"
+#include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 #include "app/Avvio.h"
 #include "app/Screens.h"
 #include "editor/Diario.h"
 #include "storage/ApriArchivio.h"
+#include "storage/DiaryConversion.h"
+#include "access/DiaryKey.h"
+#include "storage/EncryptionNotices.h"
+#include "storage/ReservedCipher.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <sodium.h>
 
 #include <unistd.h>
 
@@ -29,6 +42,34 @@ const QString DeleteConfirmation =
     u"Si sta per eliminare il diario selezionato. Si ricorda che il file eliminato non potrà essere "
     u"recuperato.\r\n\r\nSi conferma l'eliminazione dell'archivio?"_s;
 const QString DeletedInformation = u"Il diario è stato eliminato con successo."_s;
+const QString EncryptedInformation = u"Il diario è stato cifrato con successo."_s;
+const QString DecryptedInformation = u"Il diario è stato decifrato con successo."_s;
+const QString CancelledInformation = u"La conversione è stata annullata: il diario non è stato modificato."_s;
+const QString SessionPasswordText = u"Nuova segreta"_s;
+
+// A diary whose pages hold reserved texts that a reader of the file must not
+// find once it is encrypted.
+QByteArray diaryWithSecrets(int pages)
+{
+    QByteArray bytes;
+    for (int n = 1; n <= pages; ++n) {
+        const QByteArray k = QByteArray::number(n);
+        bytes += page(
+            {"Autore " + k, "Titolo " + k, "01/01/2024", "Luogo", "Segreto numero " + k + "\r\nfine", "", "Note " + k});
+    }
+    return bytes;
+}
+
+// Whether a list entry's picture shows anything at all.
+bool drawsSomething(const QListWidgetItem *entry)
+{
+    const QImage image = entry->icon().pixmap(QSize(16, 16)).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
 
 } // namespace
 
@@ -37,6 +78,7 @@ class TestApriArchivio : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -66,6 +108,15 @@ private slots:
     void keyboardOnly();
     void keysEqualClicks_data();
     void keysEqualClicks();
+    void padlockMarksEncryptedDiaries();
+    void convertCommand();
+    void convertsBothWays_data();
+    void convertsBothWays();
+    void convertAnsweredNo();
+    void encryptRefusedUnderInitialPassword();
+    void convertCancelled();
+    void decryptUnderAnotherPassword();
+    void deleteTakesTheKeyFile();
 
 private:
     TfrmApriArchivio *screen() const { return Screens::ApriArchivio(); }
@@ -75,20 +126,29 @@ private:
     void addFiles(const QStringList &names) const;
     void openFromHub() const;
     void select(const QString &entry) const;
+    const QListWidgetItem *entry(const QString &text) const;
 
     std::unique_ptr<GuiSeams> m_seams;
 };
 
+void TestApriArchivio::initTestCase()
+{
+    SetPasswordHashLimits(MinimumHashLimits());
+    DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+}
+
 // Fresh screens for every test: nothing one test leaves behind reaches the
-// next.
+// next. The user logged in with a password of their own.
 void TestApriArchivio::init()
 {
     m_seams = std::make_unique<GuiSeams>();
+    SessionPassword::set(SessionPasswordText);
     Screens::CreateAll();
 }
 
 void TestApriArchivio::cleanup()
 {
+    SessionPassword::clear();
     Screens::DestroyAll();
     m_seams.reset();
 }
@@ -520,15 +580,15 @@ void TestApriArchivio::keyboardOnly()
 {
     addFiles({u"beta.dia"_s, u"Alfa.dia"_s});
     openFromHub();
-    QCOMPARE(tabCycle(lstFiles()),
-             (QStringList{u"lstFiles"_s, u"btnElimina"_s, u"imgGuida"_s, u"btnAnnulla"_s, u"btnApri"_s}));
+    QCOMPARE(tabCycle(lstFiles()), (QStringList{u"lstFiles"_s, u"btnElimina"_s, u"imgGuida"_s, u"btnAnnulla"_s,
+                                                u"btnConverti"_s, u"btnApri"_s}));
     lstFiles()->setFocus(Qt::TabFocusReason);
     QVERIFY(lstFiles()->selectedItems().isEmpty());
     QTest::keyClick(lstFiles(), Qt::Key_Down);
     QCOMPARE(entries(), (QStringList{u"Alfa.dia"_s, u"beta.dia"_s}));
     QTest::keyClick(lstFiles(), Qt::Key_Down);
     QCOMPARE(lstFiles()->selectedItems().value(0)->text(), u"beta.dia"_s);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         QTest::keyClick(screen()->focusWidget(), Qt::Key_Tab);
     QCOMPARE(screen()->focusWidget()->objectName(), u"btnApri"_s);
     QTest::keyClick(screen()->focusWidget(), Qt::Key_Return);
@@ -578,6 +638,194 @@ void TestApriArchivio::keysEqualClicks()
     }
     QCOMPARE(outcomes[1], outcomes[0]);
     QCOMPARE(outcomes[2], outcomes[0]);
+}
+
+const QListWidgetItem *TestApriArchivio::entry(const QString &text) const
+{
+    const auto found = lstFiles()->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return found.size() == 1 ? found[0] : nullptr;
+}
+
+// An encrypted diary carries a padlock that assistive technology describes;
+// its entry's text stays the file name.
+void TestApriArchivio::padlockMarksEncryptedDiaries()
+{
+    addFiles({u"Aperto.dia"_s, u"Chiuso.dia"_s});
+    writeFile(m_seams->folder.file(u"Chiuso.dia-key"_s), DiaryKey::wrap(DataKey::random(), u"X"_s));
+    openFromHub();
+    QCOMPARE(entries(), (QStringList{u"Aperto.dia"_s, u"Chiuso.dia"_s}));
+    QCOMPARE(label("lblCreati"), u"Sono stati creati 2 diari."_s);
+    QVERIFY(drawsSomething(entry(u"Chiuso.dia"_s)));
+    QCOMPARE(entry(u"Chiuso.dia"_s)->data(Qt::AccessibleDescriptionRole).toString(), u"Diario cifrato"_s);
+    QVERIFY(!drawsSomething(entry(u"Aperto.dia"_s)));
+    QCOMPARE(entry(u"Aperto.dia"_s)->data(Qt::AccessibleDescriptionRole).toString(), QString());
+}
+
+void TestApriArchivio::convertCommand()
+{
+    openFromHub();
+    auto *command = find<QAbstractButton>(screen(), "btnConverti");
+    QVERIFY(command->isVisible());
+    QCOMPARE(command->accessibleName(), u"Cifra o decifra"_s);
+    QVERIFY(!command->statusTip().isEmpty());
+    QCOMPARE(command->accessibleDescription(), command->statusTip());
+    QCOMPARE(command->cursor().shape(), Qt::PointingHandCursor);
+    click(screen(), "btnConverti");
+    QCOMPARE(messages(), QList<Message>{warningBox(EmptyListWarning)});
+    addFiles({u"Uno.dia"_s});
+    openFromHub();
+    click(screen(), "btnConverti");
+    const auto records = messages();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].first, MessageDlg::Kind::Warning);
+    QVERIFY(QDir(m_seams->folder.path()).entryList(QDir::Files) == QStringList{u"Uno.dia"_s});
+}
+
+void TestApriArchivio::convertsBothWays_data()
+{
+    QTest::addColumn<Press>("how");
+    QTest::newRow("click") << Press::Click;
+    QTest::newRow("Space") << Press::Space;
+    QTest::newRow("Enter") << Press::Enter;
+}
+
+// Encrypting hides every reserved text from the file and marks the diary;
+// decrypting gives the file back byte for byte. Each asks first, and says
+// what it does.
+void TestApriArchivio::convertsBothWays()
+{
+    QFETCH(Press, how);
+    const QString path = m_seams->folder.file(u"Diario.dia"_s);
+    const QByteArray original = diaryWithSecrets(3);
+    writeFile(path, original);
+    openFromHub();
+    select(u"Diario.dia"_s);
+    press(find<QAbstractButton>(screen(), "btnConverti"), how);
+
+    auto records = messages();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
+    QVERIFY2(records[0].second.contains(u"sarà cifrato"_s), qPrintable(records[0].second));
+    QVERIFY(records[0].second.contains(EncryptionNotices::ForgottenPassword()));
+    QCOMPARE(records[1], informationBox(EncryptedInformation));
+    const QByteArray encrypted = readFile(path);
+    QCOMPARE(encrypted.size(), original.size());
+    QVERIFY(!encrypted.contains("Segreto"));
+    QVERIFY(DiaryKey::isEncrypted(path));
+    std::optional<DataKey> key;
+    QCOMPARE(DiaryKey::unwrap(DiaryKey::read(path), PasswordComparisonForm(SessionPasswordText), key),
+             DiaryKey::Outcome::Opened);
+    QCOMPARE(entries(), QStringList{u"Diario.dia"_s});
+    QVERIFY(drawsSomething(entry(u"Diario.dia"_s)));
+
+    select(u"Diario.dia"_s);
+    press(find<QAbstractButton>(screen(), "btnConverti"), how);
+    records = messages();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
+    QVERIFY2(records[0].second.contains(u"sarà decifrato"_s), qPrintable(records[0].second));
+    QCOMPARE(records[1], informationBox(DecryptedInformation));
+    QCOMPARE(readFile(path), original);
+    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files), QStringList{u"Diario.dia"_s});
+    QVERIFY(!drawsSomething(entry(u"Diario.dia"_s)));
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!screen()->findChild<QProgressDialog *>());
+}
+
+void TestApriArchivio::convertAnsweredNo()
+{
+    const QString path = m_seams->folder.file(u"Diario.dia"_s);
+    writeFile(path, diaryWithSecrets(2));
+    openFromHub();
+    select(u"Diario.dia"_s);
+    MessageDlg::queueAnswer(MessageDlg::Answer::No);
+    click(screen(), "btnConverti");
+    const auto records = messages();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
+    QCOMPARE(readFile(path), diaryWithSecrets(2));
+    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files), QStringList{u"Diario.dia"_s});
+}
+
+// The initial password protects nothing: the user is asked to change it
+// first, and nothing changes.
+void TestApriArchivio::encryptRefusedUnderInitialPassword()
+{
+    const QString initial = QString::fromUtf8(BuildSettings::InitialPassword);
+    WriteStoredPassword(initial);
+    SessionPassword::set(initial);
+    const QString path = m_seams->folder.file(u"Diario.dia"_s);
+    writeFile(path, diaryWithSecrets(2));
+    openFromHub();
+    select(u"Diario.dia"_s);
+    click(screen(), "btnConverti");
+    QCOMPARE(messages(), QList<Message>{warningBox(EncryptionNotices::InitialPasswordRefusal())});
+    QCOMPARE(readFile(path), diaryWithSecrets(2));
+    QVERIFY(!DiaryKey::isEncrypted(path));
+}
+
+// Annulla in the progress dialog, while the pages are still being
+// converted, leaves the diary as it was and no file beside it.
+void TestApriArchivio::convertCancelled()
+{
+    const QString path = m_seams->folder.file(u"Grande.dia"_s);
+    const QByteArray original = diaryWithSecrets(DiaryConversion::Conversion::PagesPerBatch + 5);
+    writeFile(path, original);
+    openFromHub();
+    select(u"Grande.dia"_s);
+    bool pressed = false;
+    QTimer::singleShot(0, screen(), [&] {
+        auto *progress = screen()->findChild<QProgressDialog *>(u"dlgConversione"_s);
+        QVERIFY(progress && progress->isVisible());
+        QCOMPARE(progress->windowModality(), Qt::WindowModal);
+        auto *cancel = progress->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), u"Annulla"_s);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        pressed = true;
+    });
+    click(screen(), "btnConverti");
+    QVERIFY(pressed);
+    const auto records = messages();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[1], informationBox(CancelledInformation));
+    QCOMPARE(readFile(path), original);
+    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files), QStringList{u"Grande.dia"_s});
+}
+
+// A diary whose key another password wraps stays as it is, and the user is
+// told why.
+void TestApriArchivio::decryptUnderAnotherPassword()
+{
+    const QString path = m_seams->folder.file(u"Altrui.dia"_s);
+    writeFile(path, diaryWithSecrets(2));
+    DiaryConversion::convert(path, DiaryConversion::Direction::Encrypt, u"ALTRA"_s);
+    const QByteArray encrypted = readFile(path);
+    openFromHub();
+    select(u"Altrui.dia"_s);
+    click(screen(), "btnConverti");
+    const auto records = messages();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
+    QCOMPARE(records[1].first, MessageDlg::Kind::Warning);
+    QVERIFY2(records[1].second.contains(u"un'altra password"_s), qPrintable(records[1].second));
+    QCOMPARE(readFile(path), encrypted);
+    QVERIFY(DiaryKey::isEncrypted(path));
+}
+
+// Deleting an encrypted diary takes its key file with it.
+void TestApriArchivio::deleteTakesTheKeyFile()
+{
+    const QString path = m_seams->folder.file(u"Chiuso.dia"_s);
+    writeFile(path, diaryWithSecrets(1));
+    DiaryConversion::convert(path, DiaryConversion::Direction::Encrypt, PasswordComparisonForm(SessionPasswordText));
+    addFiles({u"Aperto.dia"_s});
+    openFromHub();
+    select(u"Chiuso.dia"_s);
+    click(screen(), "btnElimina");
+    QCOMPARE(messages(), (QList<Message>{confirmationBox(DeleteConfirmation), informationBox(DeletedInformation)}));
+    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files), QStringList{u"Aperto.dia"_s});
+    QCOMPARE(entries(), QStringList{u"Aperto.dia"_s});
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestApriArchivio)

@@ -3,11 +3,17 @@
 
 #include <optional>
 
+#include "BuildSettings.h"
+#include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 #include "app/Avvio.h"
 #include "app/Screens.h"
 #include "storage/CreaArchivio.h"
+#include "access/DiaryKey.h"
+#include "storage/EncryptionNotices.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -15,6 +21,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sodium.h>
 #include <unistd.h>
 
 using namespace fixtures;
@@ -28,6 +35,15 @@ const QString NameInUseWarning =
     u"diverso oppure, se si desidera aprire un diario già creato, premere il pulsante Apri diario esistente."_s;
 const QString CreatedInformation = u"Il file di archivio relativo al nuovo diario è stato creato con successo."
                                    u"\r\n\r\nE' ora possibile visualizzarlo nell'elenco dei diari esistenti."_s;
+const QString ChangedPassword = u"Nuova segreta"_s;
+
+// The access password in force: in the password file, and given at the
+// login of this run.
+void useAccessPassword(const QString &password)
+{
+    WriteStoredPassword(password);
+    SessionPassword::set(password);
+}
 
 } // namespace
 
@@ -36,6 +52,7 @@ class TestCreaArchivio : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -63,9 +80,17 @@ private slots:
     void tabOrder();
     void keysEqualClicks_data();
     void keysEqualClicks();
+    void encryptionChoice();
+    void createsEncrypted_data();
+    void createsEncrypted();
+    void initialPasswordRefusesEncryption_data();
+    void initialPasswordRefusesEncryption();
+    void staleKeyFileNeverAttaches();
+    void keyFileFailureTakesTheArchive();
 
 private:
     TfrmCreaArchivio *screen() const { return Screens::CreaArchivio(); }
+    QCheckBox *chkCifra() const { return screen()->findChild<QCheckBox *>(u"chkCifra"_s); }
     QLineEdit *txtFile() const { return screen()->findChild<QLineEdit *>(u"txtFile"_s); }
     void openFromHub() const;
     void paste(const QString &text) const;
@@ -74,17 +99,26 @@ private:
     std::unique_ptr<GuiSeams> m_seams;
 };
 
+void TestCreaArchivio::initTestCase()
+{
+    SetPasswordHashLimits(MinimumHashLimits());
+    DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+}
+
 // Fresh screens for every test: nothing one test leaves behind reaches the
-// next.
+// next. The user has logged in with a password of their own (the folder
+// holds no password file, which a few tests write).
 void TestCreaArchivio::init()
 {
     m_seams = std::make_unique<GuiSeams>();
+    SessionPassword::set(ChangedPassword);
     Screens::CreateAll();
     openFromHub();
 }
 
 void TestCreaArchivio::cleanup()
 {
+    SessionPassword::clear();
     Screens::DestroyAll();
     m_seams.reset();
 }
@@ -422,11 +456,12 @@ void TestCreaArchivio::showingAgainFindsEmptyField()
     QCOMPARE(screen()->findChild<QLabel *>(u"lblFile"_s)->text(), m_seams->folder.file(u"Primo.dia"_s));
 }
 
-// The name, then the commands in reading order.
+// The name and its check box, then the commands in reading order.
 void TestCreaArchivio::tabOrder()
 {
     QCOMPARE(screen()->focusWidget(), txtFile());
-    QCOMPARE(tabCycle(txtFile()), (QStringList{u"txtFile"_s, u"imgGuida"_s, u"btnAnnulla"_s, u"btnApplica"_s}));
+    QCOMPARE(tabCycle(txtFile()),
+             (QStringList{u"txtFile"_s, u"chkCifra"_s, u"imgGuida"_s, u"btnAnnulla"_s, u"btnApplica"_s}));
 }
 
 void TestCreaArchivio::keysEqualClicks_data()
@@ -463,6 +498,133 @@ void TestCreaArchivio::keysEqualClicks()
     }
     QCOMPARE(outcomes[1], outcomes[0]);
     QCOMPARE(outcomes[2], outcomes[0]);
+}
+
+// The choice to encrypt: off at every showing, reached with Tab, ticked with
+// Space, named by its text and described by its hint.
+void TestCreaArchivio::encryptionChoice()
+{
+    QCheckBox *box = chkCifra();
+    QCOMPARE(box->text(), u"Cifra i testi riservati di questo diario"_s);
+    QCOMPARE(box->accessibleName(), box->text());
+    QVERIFY(!box->statusTip().isEmpty());
+    QCOMPARE(box->accessibleDescription(), box->statusTip());
+    QCOMPARE(box->toolTip(), box->statusTip());
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isChecked());
+
+    QTest::keyClick(txtFile(), Qt::Key_Tab);
+    QCOMPARE(screen()->focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Space);
+    QVERIFY(box->isChecked());
+    QVERIFY(MessageDlg::takeRecords().isEmpty());
+
+    click(screen(), "btnAnnulla");
+    openFromHub();
+    QVERIFY(!chkCifra()->isChecked());
+}
+
+void TestCreaArchivio::createsEncrypted_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("not confirmed") << false;
+}
+
+// An encrypted diary is its empty archive and a key file that the access
+// password opens; the user confirms first, told that a forgotten password
+// cannot be recovered.
+void TestCreaArchivio::createsEncrypted()
+{
+    QFETCH(bool, confirmed);
+    useAccessPassword(ChangedPassword);
+    const QString passwordFile = QString::fromLatin1(PasswordFileName);
+    type(txtFile(), u"Segreti"_s);
+    QTest::keyClick(txtFile(), Qt::Key_Tab);
+    QTest::keyClick(chkCifra(), Qt::Key_Space);
+    MessageDlg::queueAnswer(confirmed ? MessageDlg::Answer::Yes : MessageDlg::Answer::No);
+    click(screen(), "btnApplica");
+
+    const auto records = messages();
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
+    QVERIFY2(records[0].second.contains(EncryptionNotices::ForgottenPassword()), qPrintable(records[0].second));
+    const QString archive = m_seams->folder.file(u"Segreti.dia"_s);
+    if (!confirmed) {
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(folderEntries(), QStringList{passwordFile});
+        QVERIFY(screen()->isVisible());
+        QVERIFY(chkCifra()->isChecked());
+        return;
+    }
+    QCOMPARE(records, (QList<Message>{records[0], informationBox(CreatedInformation)}));
+    QCOMPARE(folderEntries(), (QStringList{u"Segreti.dia"_s, u"Segreti.dia-key"_s, passwordFile}));
+    QCOMPARE(QFileInfo(archive).size(), 0);
+    QVERIFY(DiaryKey::isEncrypted(archive));
+    std::optional<DataKey> key;
+    QCOMPARE(DiaryKey::unwrap(DiaryKey::read(archive), PasswordComparisonForm(ChangedPassword), key),
+             DiaryKey::Outcome::Opened);
+    QCOMPARE(DiaryKey::unwrap(DiaryKey::read(archive), PasswordComparisonForm(u"altra"_s), key),
+             DiaryKey::Outcome::WrongPassword);
+    QVERIFY(Screens::Avvio()->isVisible());
+}
+
+void TestCreaArchivio::initialPasswordRefusesEncryption_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+}
+
+// Under the password printed on the login screen, the box does not stay
+// ticked: the user is asked to change the password first.
+void TestCreaArchivio::initialPasswordRefusesEncryption()
+{
+    QFETCH(bool, byKeyboard);
+    useAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword));
+    if (byKeyboard) {
+        chkCifra()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chkCifra(), Qt::Key_Space);
+    } else {
+        QTest::mouseClick(chkCifra(), Qt::LeftButton, Qt::NoModifier, QPoint(8, chkCifra()->height() / 2));
+    }
+    QVERIFY(!chkCifra()->isChecked());
+    QCOMPARE(messages(), QList<Message>{warningBox(EncryptionNotices::InitialPasswordRefusal())});
+
+    type(txtFile(), u"Aperto"_s);
+    click(screen(), "btnApplica");
+    QCOMPARE(messages(), QList<Message>{informationBox(CreatedInformation)});
+    QVERIFY(!DiaryKey::isEncrypted(m_seams->folder.file(u"Aperto.dia"_s)));
+}
+
+// A key file left by a deleted diary of the same name would make the new
+// diary look encrypted under a key that no page needs.
+void TestCreaArchivio::staleKeyFileNeverAttaches()
+{
+    const QString archive = m_seams->folder.file(u"Viaggi.dia"_s);
+    writeFile(DiaryKey::keyPathOf(archive), DiaryKey::wrap(DataKey::random(), u"VECCHIA"_s));
+    type(txtFile(), u"Viaggi"_s);
+    click(screen(), "btnApplica");
+    QCOMPARE(messages(), QList<Message>{informationBox(CreatedInformation)});
+    QVERIFY(QFileInfo::exists(archive));
+    QVERIFY(!DiaryKey::isEncrypted(archive));
+}
+
+// An encrypted diary never lies without its key: when the key file cannot
+// be written, the new archive goes too and the failure is reported.
+void TestCreaArchivio::keyFileFailureTakesTheArchive()
+{
+    const QString archive = m_seams->folder.file(u"Segreti.dia"_s);
+    QVERIFY(QDir().mkdir(DiaryKey::keyPathOf(archive)));
+    type(txtFile(), u"Segreti"_s);
+    QTest::keyClick(txtFile(), Qt::Key_Tab);
+    QTest::keyClick(chkCifra(), Qt::Key_Space);
+    click(screen(), "btnApplica");
+    const auto records = messages();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[1].first, MessageDlg::Kind::Error);
+    QVERIFY(!QFileInfo::exists(archive));
+    QVERIFY(screen()->isVisible());
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestCreaArchivio)

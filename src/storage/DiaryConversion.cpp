@@ -1,0 +1,218 @@
+#include "storage/DiaryConversion.h"
+
+#include "access/DiaryKey.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <cstring>
+
+namespace DiaryConversion {
+
+namespace {
+
+// A message names at most this many pages; a diary with more to mend hears
+// how many are left besides.
+constexpr int PagesNamed = 20;
+
+QString PageList(const QList<int> &pages)
+{
+    QStringList numbers;
+    for (qsizetype i = 0; i < pages.size() && i < PagesNamed; ++i)
+        numbers << QString::number(pages[i]);
+    QString list = numbers.join(QStringLiteral(", "));
+    if (pages.size() > PagesNamed)
+        list += QStringLiteral(" e altre %1").arg(pages.size() - PagesNamed);
+    return list;
+}
+
+QString Native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+char *TextField(TScheda &record)
+{
+    return record.bytes.data() + FieldLayoutOf(Field::Testo).offset;
+}
+
+} // namespace
+
+QString NewPathOf(const QString &archivePath)
+{
+    return archivePath + QStringLiteral("-new");
+}
+
+Conversion::Conversion(const QString &archivePath, Direction direction, const QString &passwordForm)
+    : m_direction(direction), m_archive(Archive::OpenArchive(archivePath, ArchiveAccess::Write))
+{
+    m_path = m_archive.path();
+    m_newPath = NewPathOf(m_path);
+    if (direction == Direction::Encrypt) {
+        // Another copy may have encrypted it since the list was drawn.
+        if (DiaryKey::isEncrypted(m_path))
+            throw Refused(QStringLiteral("Il diario è già cifrato."));
+        m_key = DataKey::random();
+        m_keyFile = DiaryKey::wrap(*m_key, passwordForm);
+    } else {
+        switch (DiaryKey::unwrap(DiaryKey::read(m_path), passwordForm, m_key)) {
+        case DiaryKey::Outcome::Opened:
+            break;
+        case DiaryKey::Outcome::WrongPassword:
+            // A key file damaged by hand looks the same as one wrapped under
+            // another password: both fail to open.
+            throw Refused(
+                QStringLiteral("Il diario non può essere decifrato: i suoi testi riservati sono stati cifrati "
+                               "con un'altra password, oppure il suo file della chiave è danneggiato."));
+        case DiaryKey::Outcome::Malformed:
+            throw Refused(QStringLiteral("Il diario non può essere decifrato: il suo file della chiave (%1) è "
+                                         "danneggiato.")
+                              .arg(Native(DiaryKey::keyPathOf(m_path))));
+        }
+    }
+    m_pageCount = m_archive.RecordCount();
+
+    // A new file left by a conversion that a crash stopped is of no use: the
+    // diary was never replaced by it. Nobody else converts while the lock is
+    // held.
+    FileOps::Operations &files = FileOps::current();
+    files.remove(m_newPath);
+    m_new = files.open(m_newPath, FileOps::Open::CreateNew, FileOps::Links::Refuse);
+    if (m_new < 0)
+        fail(QStringLiteral("Impossibile creare il file del diario convertito"), m_newPath);
+}
+
+Conversion::~Conversion()
+{
+    FileOps::Operations &files = FileOps::current();
+    if (m_new >= 0)
+        files.close(m_new);
+    if (!m_placed)
+        files.remove(m_newPath);
+}
+
+void Conversion::fail(const QString &what, const QString &path) const
+{
+    throw IoError(QStringLiteral("%1 (%2): %3").arg(what, Native(path), FileOps::current().errorString()));
+}
+
+void Conversion::convertPage(TScheda &record, int number)
+{
+    if (m_direction == Direction::Encrypt) {
+        // A sealed field in a diary without its key file holds a text only
+        // that key opens: sealing it again would lose it for good.
+        const QByteArrayView text = record.view().fieldBytes(Field::Testo);
+        if (ReservedCipher::isSealed(record) || text.size() > ReservedCipher::UsableSize) {
+            m_refusedPages.append(number);
+            return;
+        }
+        ReservedCipher::seal(record, number, text, *m_key);
+        return;
+    }
+    if (!ReservedCipher::isSealed(record))
+        return; // already in the clear
+    const std::optional<QByteArray> text = ReservedCipher::open(record, number, *m_key);
+    if (!text) {
+        m_refusedPages.append(number);
+        return;
+    }
+    std::memset(TextField(record), 0, size_t(FieldLayoutOf(Field::Testo).width));
+    SetFieldBytes(record, Field::Testo, *text);
+}
+
+void Conversion::convertBatch()
+{
+    if (atEnd())
+        return;
+    const int batch = std::min(PagesPerBatch, m_pageCount - m_done);
+    const qint64 offset = qint64(m_done) * RecordSize;
+    const qint64 bytes = qint64(batch) * RecordSize;
+    // One buffer for every batch: no fresh megabytes to map each time.
+    if (m_buffer.size() < bytes)
+        m_buffer.resize(qsizetype(PagesPerBatch) * RecordSize);
+    QByteArrayView buffer(m_buffer.constData(), bytes);
+    char *pages = m_buffer.data();
+    FileOps::Operations &files = FileOps::current();
+    if (files.readAt(m_archive.handle(), offset, pages, bytes) != bytes)
+        fail(QStringLiteral("Impossibile leggere le pagine del diario"), m_path);
+    TScheda record;
+    for (int i = 0; i < batch; ++i) {
+        char *page = pages + qsizetype(i) * RecordSize;
+        std::memcpy(record.bytes.data(), page, RecordSize);
+        convertPage(record, m_done + i + 1);
+        std::memcpy(page, record.bytes.data(), RecordSize);
+    }
+    if (!files.writeAt(m_new, offset, buffer))
+        fail(QStringLiteral("Impossibile scrivere il diario convertito"), m_newPath);
+    m_done += batch;
+}
+
+void Conversion::finish()
+{
+    Q_ASSERT(atEnd());
+    if (!m_refusedPages.isEmpty()) {
+        const QString pages = PageList(m_refusedPages);
+        if (m_direction == Direction::Encrypt)
+            throw Refused(QStringLiteral("Il diario non può essere cifrato. Nelle pagine %1 il testo riservato è più "
+                                         "lungo dei %2 caratteri che una pagina cifrata può contenere, oppure è già "
+                                         "cifrato con una chiave che non si trova accanto al diario.\r\n\r\n"
+                                         "Il diario non è stato modificato.")
+                              .arg(pages)
+                              .arg(ReservedCipher::UsableSize));
+        throw Refused(QStringLiteral("Il diario non può essere decifrato: il testo riservato delle pagine %1 è "
+                                     "danneggiato o è stato spostato da un'altra pagina, e non si apre.\r\n\r\n"
+                                     "Il diario non è stato modificato.")
+                          .arg(pages));
+    }
+
+    FileOps::Operations &files = FileOps::current();
+    if (!files.syncFile(m_new))
+        fail(QStringLiteral("Impossibile completare la scrittura del diario convertito"), m_newPath);
+    const bool closed = files.close(m_new);
+    m_new = -1;
+    if (!closed)
+        fail(QStringLiteral("Impossibile completare la scrittura del diario convertito"), m_newPath);
+
+    if (m_direction == Direction::Encrypt) {
+        // The key first: a crash before the rename leaves the pages in the
+        // clear beside a key that nothing needs yet.
+        DiaryKey::write(m_path, m_keyFile);
+        if (!files.renameOver(m_newPath, m_path)) {
+            const QString reason = files.errorString();
+            // No page is sealed with that key: taking it away puts everything
+            // back as it was.
+            files.remove(DiaryKey::keyPathOf(m_path));
+            files.syncFolderOf(m_path);
+            throw IoError(QStringLiteral("Impossibile sostituire il diario (%1) con la sua versione cifrata: %2")
+                              .arg(Native(m_path), reason));
+        }
+        m_placed = true;
+        // Should the folder not reach the disk, a power cut may bring back the
+        // diary in the clear beside its key, which reads as well: the
+        // conversion stands.
+        files.syncFolderOf(m_path);
+        return;
+    }
+
+    if (!files.renameOver(m_newPath, m_path))
+        fail(QStringLiteral("Impossibile sostituire il diario con la sua versione in chiaro"), m_path);
+    m_placed = true;
+    // The key goes only once the diary in the clear is surely in place: until
+    // then a power cut could bring back the sealed pages, which need it.
+    const QString keyPath = DiaryKey::keyPathOf(m_path);
+    if (!files.syncFolderOf(m_path) || !files.remove(keyPath))
+        throw IoError(QStringLiteral("Il diario è stato decifrato, ma non è stato possibile eliminare il suo file "
+                                     "della chiave (%1): %2")
+                          .arg(Native(keyPath), files.errorString()));
+    files.syncFolderOf(m_path);
+}
+
+void convert(const QString &archivePath, Direction direction, const QString &passwordForm)
+{
+    Conversion conversion(archivePath, direction, passwordForm);
+    while (!conversion.atEnd())
+        conversion.convertBatch();
+    conversion.finish();
+}
+
+} // namespace DiaryConversion

@@ -1,0 +1,97 @@
+#pragma once
+
+// Turns a diary written in the clear into an encrypted one, and back.
+//
+// The whole run holds the diary's exclusive lock. The pages are read in
+// large batches and written, converted, into a new file beside the diary
+// ("<name>.dia-new"), which is pushed to the disk and then put in the
+// diary's place in one rename:
+// - to encrypt, the key file is written first, then the new file replaces
+//   the diary;
+// - to decrypt, the new file replaces the diary first, then the key file
+//   goes.
+// A page of an encrypted diary whose text field is not sealed holds its text
+// in the clear: that is what a crash between the two steps leaves, so at any
+// instant every page reads with the password, and none is lost.
+//
+// Nothing changes until every page has been converted: a page that cannot
+// be (a text too long to seal, a sealed text that does not open) refuses the
+// whole conversion, naming the pages, and the new file goes.
+
+#include "platform/FileOps.h"
+#include "platform/IoError.h"
+#include "storage/Archive.h"
+#include "storage/ReservedCipher.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace DiaryConversion {
+
+enum class Direction { Encrypt, Decrypt };
+
+// A conversion that the diary's content or its key refuses; nothing has
+// changed. The description says why, in words the user can act on.
+class Refused : public IoError
+{
+public:
+    using IoError::IoError;
+};
+
+// Where the converted diary is written before it takes the diary's place.
+QString NewPathOf(const QString &archivePath);
+
+// One conversion, run batch by batch so that a window can keep answering
+// (and offer to stop) between batches. Every step throws IoError (Refused,
+// ArchiveBlocked) on failure; the diary is then as it was.
+class Conversion
+{
+public:
+    // Pages converted per batch: large reads and writes, a few megabytes.
+    static constexpr int PagesPerBatch = 1024;
+
+    // Takes the diary's exclusive lock (as a save does: recovering a crashed
+    // save first, waiting a little for another copy), opens its key with the
+    // password's comparison form (to decrypt) or makes a new one wrapped
+    // under it (to encrypt), and creates the new file.
+    Conversion(const QString &archivePath, Direction direction, const QString &passwordForm);
+    // Unless the conversion was put in place, the new file goes; the lock
+    // goes with the diary's opening.
+    ~Conversion();
+    Conversion(const Conversion &) = delete;
+    Conversion &operator=(const Conversion &) = delete;
+
+    int pageCount() const { return m_pageCount; }
+    int pagesDone() const { return m_done; }
+    bool atEnd() const { return m_done >= m_pageCount; }
+
+    // Converts the next batch of pages into the new file.
+    void convertBatch();
+    // Once every page is converted: refuses when some could not be, or
+    // pushes the new file to the disk and puts it in the diary's place.
+    void finish();
+
+private:
+    void convertPage(TScheda &record, int number);
+    [[noreturn]] void fail(const QString &what, const QString &path) const;
+
+    QString m_path;
+    QString m_newPath;
+    Direction m_direction;
+    Archive m_archive;
+    std::optional<DataKey> m_key;
+    QByteArray m_keyFile; // the new key file's bytes, to encrypt
+    QByteArray m_buffer;  // the pages of a batch
+    FileOps::Handle m_new = -1;
+    int m_pageCount = 0;
+    int m_done = 0;
+    QList<int> m_refusedPages;
+    bool m_placed = false;
+};
+
+// Converts a whole diary at once.
+void convert(const QString &archivePath, Direction direction, const QString &passwordForm);
+
+} // namespace DiaryConversion
