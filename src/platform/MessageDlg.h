@@ -38,7 +38,7 @@ public:
     }
 
     // Test hooks.
-    static void setTestMode(bool on);
+    static void setStandIn(bool on);
     static void queueAnswer(Answer answer);
     static QList<Record> takeRecords();
     // Called while the box would be on screen, before the program goes on.

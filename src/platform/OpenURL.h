@@ -13,6 +13,6 @@ public:
     static void Open(const QString &sCommand);
 
     // Test hook: while recording, commands are collected instead of opened.
-    static void setRecordingForTesting(bool on);
-    static QStringList takeRecordedForTesting();
+    static void setStandIn(bool on);
+    static QStringList takeRecorded();
 };

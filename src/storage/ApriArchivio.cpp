@@ -46,7 +46,7 @@ void TfrmApriArchivio::closeEvent(QCloseEvent *event)
 {
     event->accept();
     if (m_closeTo == CloseTo::Editor && !m_chosenEntry.isEmpty()) {
-        emit diaryChosen(m_chosenPath, Catalogue::DiaryNameOf(m_chosenEntry));
+        emit diaryChosen(m_chosenPath, Catalogue::diaryNameOf(m_chosenEntry));
         return;
     }
     emit closed();
@@ -61,7 +61,7 @@ void TfrmApriArchivio::BuildList()
     list->clear();
     QFont font(QStringLiteral("Courier New"));
     font.setPixelSize(14);
-    for (const QString &name : Catalogue::ListArchives(ProgramFolder::path())) {
+    for (const QString &name : Catalogue::listArchives(ProgramFolder::path())) {
         auto *entry = new QListWidgetItem(name, list);
         entry->setFont(font);
         entry->setForeground(Qt::black);
@@ -120,7 +120,7 @@ void TfrmApriArchivio::btnEliminaClick()
     // Removes the directory entry itself: a link goes, never what it points to.
     m_chosenPath = ArchivePathOf(entry);
     try {
-        if (Catalogue::DeleteArchive(m_chosenPath))
+        if (Catalogue::deleteArchive(m_chosenPath))
             MessageDlg::information(QStringLiteral("Il diario è stato eliminato con successo."), this);
     } catch (const ArchiveBlocked &busy) {
         MessageDlg::warning(busy.description(), this);

@@ -51,8 +51,8 @@ private slots:
     void keysEqualClicks();
 
 private:
-    QWidget *screen() const { return Screens::CambiaPassword(); }
-    QWidget *login() const { return Screens::Password(); }
+    QWidget *screen() const { return Screens::cambiaPassword(); }
+    QWidget *login() const { return Screens::password(); }
     QLineEdit *edit(const char *name) const { return child<QLineEdit>(screen(), name); }
     QAbstractButton *cmdOK() const { return child<QAbstractButton>(screen(), "cmdOK"); }
     void fill(const QString &oldText, const QString &newText, const QString &confirm);
@@ -70,9 +70,9 @@ void TestCambiaPassword::initTestCase()
 void TestCambiaPassword::init()
 {
     m_seams = std::make_unique<GuiSeams>();
-    Screens::CreateAll();
+    Screens::createAll();
     WriteStoredPassword(u"ombrivo"_s);
-    Screens::ShowMainWindow();
+    Screens::showMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(login()));
     click(login(), "btnCambiaPassword");
     QVERIFY(QTest::qWaitForWindowActive(screen()));
@@ -80,7 +80,7 @@ void TestCambiaPassword::init()
 
 void TestCambiaPassword::cleanup()
 {
-    Screens::DestroyAll();
+    Screens::destroyAll();
     MessageDlg::takeRecords();
     m_seams.reset();
 }
@@ -102,7 +102,7 @@ void TestCambiaPassword::verifyBackAtLogin()
 {
     QVERIFY(!screen()->isVisible());
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     auto *entry = child<QLineEdit>(login(), "txtPassword");
     QCOMPARE(entry->text(), QString());
     QCOMPARE(child<QLabel>(login(), "lblMemory")->text(), QString());
@@ -247,7 +247,7 @@ void TestCambiaPassword::successfulChange()
     type(child<QLineEdit>(login(), "txtPassword"), acceptedAfter);
     click(login(), "cmdOK");
     QCOMPARE(takeMessages(), QStringList());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
 }
 
 void TestCambiaPassword::oldPasswordWrong_data()
@@ -359,7 +359,7 @@ void TestCambiaPassword::esciLeavesFileUntouched()
     QCOMPARE(takeMessages(), QStringList());
     verifyBackAtLogin();
     QCOMPARE(readFile(passwordFile()), before);
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
 }
 
 void TestCambiaPassword::keysEqualClicks_data()

@@ -47,7 +47,7 @@ private slots:
     void keysEqualClicks();
 
 private:
-    TfrmPassword *login() const { return Screens::Password(); }
+    TfrmPassword *login() const { return Screens::password(); }
     QLineEdit *txtPassword() const { return child<QLineEdit>(login(), "txtPassword"); }
     QAbstractButton *cmdOK() const { return child<QAbstractButton>(login(), "cmdOK"); }
     QLabel *lblMemory() const { return child<QLabel>(login(), "lblMemory"); }
@@ -64,15 +64,15 @@ void TestPassword::initTestCase()
 void TestPassword::init()
 {
     m_seams = std::make_unique<GuiSeams>();
-    Screens::CreateAll();
+    Screens::createAll();
     WriteStoredPassword(u"ombrivo"_s);
-    Screens::ShowMainWindow();
+    Screens::showMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(login()));
 }
 
 void TestPassword::cleanup()
 {
-    Screens::DestroyAll();
+    Screens::destroyAll();
     MessageDlg::takeRecords();
     m_seams.reset();
 }
@@ -108,7 +108,7 @@ void TestPassword::window()
     QVERIFY(!lblMemory()->isVisible());
     // Shown: the focus is in the entry. Only the login is visible.
     QCOMPARE(QApplication::focusWidget(), txtPassword());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestPassword::focusFrameFollowsFocus()
@@ -154,7 +154,7 @@ void TestPassword::enterOnBlankDoesNothing()
     QTest::keyClick(txtPassword(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(takeMessages(), QStringList());
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(txtPassword()->text(), u"  "_s);
 }
 
@@ -175,7 +175,7 @@ void TestPassword::correctPasswordLeadsToHub()
     type(txtPassword(), typed);
     submit(how);
     QCOMPARE(takeMessages(), QStringList());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(!login()->isVisible());
     // Nothing keeps the password once it has been checked.
     QCOMPARE(txtPassword()->text(), QString());
@@ -218,7 +218,7 @@ void TestPassword::wrongPasswordRefused()
     QVERIFY(child(login(), "effPassword")->isVisible());
     QVERIFY(!cmdOK()->isEnabled());
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(lblMemory()->text(), QString());
     QCOMPARE(readFile(passwordFile()), before);
 }
@@ -246,7 +246,7 @@ void TestPassword::unreadablePasswordKeepsEntry()
     QCOMPARE(takeMessages(), QStringList{ReadFailure});
     QCOMPARE(txtPassword()->text(), u"ombrivo"_s);
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(lblMemory()->text(), QString());
 }
 
@@ -256,7 +256,7 @@ void TestPassword::legacyValueAcceptedAndUpgraded()
     type(txtPassword(), u" Ombrivo"_s);
     QTest::keyClick(txtPassword(), Qt::Key_Return);
     QCOMPARE(takeMessages(), QStringList());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(storedValue().startsWith(u"$argon2id$"));
     QVERIFY(CheckAccessPassword(u"ombrivo"_s));
 }
@@ -265,7 +265,7 @@ void TestPassword::closeOnlyThroughOwnButtons()
 {
     QVERIFY(!login()->close());
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
 }
 
 void TestPassword::esciEndsProgram()
@@ -273,9 +273,9 @@ void TestPassword::esciEndsProgram()
     type(txtPassword(), u"ombrivo"_s);
     const QByteArray before = readFile(passwordFile());
     click(login(), "cmdEsci");
-    QVERIFY(Screens::ProgramEnded());
+    QVERIFY(Screens::programEnded());
     QVERIFY(!login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(takeMessages(), QStringList());
     QCOMPARE(readFile(passwordFile()), before);
 }
@@ -283,11 +283,11 @@ void TestPassword::esciEndsProgram()
 void TestPassword::cambiaPasswordHandsOver()
 {
     click(login(), "btnCambiaPassword");
-    QVERIFY(child(static_cast<QWidget *>(Screens::CambiaPassword()), "txtPasswordOld"));
-    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::CambiaPassword())));
+    QVERIFY(child(static_cast<QWidget *>(Screens::cambiaPassword()), "txtPasswordOld"));
+    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::cambiaPassword())));
     QVERIFY(!login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::avvio()->isVisible());
+    QVERIFY(!Screens::programEnded());
 }
 
 // A password file written again at start-up is said on the login screen, in
@@ -309,8 +309,8 @@ void TestPassword::passwordFileRestoredNotice()
     QCOMPARE(QApplication::focusWidget(), txtPassword());
 
     click(login(), "btnCambiaPassword");
-    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::CambiaPassword())));
-    click(Screens::CambiaPassword(), "cmdEsci");
+    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::cambiaPassword())));
+    click(Screens::cambiaPassword(), "cmdEsci");
     QVERIFY(login()->isVisible());
     QVERIFY(!notice->isVisible());
 }
@@ -341,9 +341,9 @@ void TestPassword::keysEqualClicks()
         txtPassword()->setText(typed);
         press(child<QAbstractButton>(login(), command.constData()), how);
         QStringList seen = takeMessages();
-        for (QWidget *screen : QList<QWidget *>{login(), Screens::Avvio(), Screens::CambiaPassword()})
+        for (QWidget *screen : QList<QWidget *>{login(), Screens::avvio(), Screens::cambiaPassword()})
             seen << screen->objectName() + (screen->isVisible() ? u" shown"_s : u" hidden"_s);
-        seen << txtPassword()->text() << (Screens::ProgramEnded() ? u"ended"_s : u"running"_s);
+        seen << txtPassword()->text() << (Screens::programEnded() ? u"ended"_s : u"running"_s);
         outcomes << seen;
     }
     QCOMPARE(outcomes[1], outcomes[0]);

@@ -124,12 +124,12 @@ void TestPrintDialogs::init()
     m_seams = std::make_unique<GuiSeams>();
     m_dir = std::make_unique<QTemporaryDir>();
     m_pdf = PrintToPdf{m_dir->filePath(u"stampa.pdf"_s)};
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
+    Printing::setStandIn(m_pdf.standIn());
 }
 
 void TestPrintDialogs::cleanup()
 {
-    Printing::setPrintDialogStandInForTesting({});
+    Printing::setStandIn({});
     m_dir.reset();
     m_seams.reset();
 }
@@ -180,7 +180,7 @@ void TestPrintDialogs::look()
         dialog = std::make_unique<TfrmAnteprimaPagina>(u"Viaggi"_s, u"3"_s, editedPage(), &editor);
     else
         dialog = std::make_unique<TfrmStampaPagina>(u"Viaggi"_s, u"3"_s, editedPage(), &editor);
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         QCOMPARE(shown.windowTitle(), caption);
         QCOMPARE(shown.size(), QSize(362, 287));
         QCOMPARE(shown.minimumSize(), shown.maximumSize());
@@ -232,7 +232,7 @@ void TestPrintDialogs::annullaDoesNothing()
     else
         dialog = std::make_unique<TfrmStampaPagina>(u"Viaggi"_s, u"3"_s, editedPage());
     QStringList opened;
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         if (&shown != dialog.get()) {
             opened << QString::fromLatin1(shown.metaObject()->className());
             return;
@@ -261,7 +261,7 @@ void TestPrintDialogs::previewShowsThePage()
     TfrmAnteprimaPagina dialog(u"Viaggi"_s, u"12"_s, editedPage());
     bool previewed = false;
     const QString previewPdf = m_dir->filePath(u"anteprima.pdf"_s);
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         if (&shown == &dialog) {
             click(&shown, "btnStampa");
             QVERIFY(!shown.isVisible()); // closed once the preview is closed
@@ -322,7 +322,7 @@ void TestPrintDialogs::previewShowsThePage()
 void TestPrintDialogs::printPutsOutThePage()
 {
     TfrmStampaPagina dialog(u"Viaggi"_s, u""_s, editedPage());
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         QCOMPARE(&shown, &dialog); // no other window opens
         click(&shown, "btnStampa");
         QVERIFY(!shown.isVisible());
@@ -348,14 +348,14 @@ void TestPrintDialogs::printPutsOutThePage()
 
 void TestPrintDialogs::cancelledPrintPrintsNothingAndCloses()
 {
-    Printing::setPrintDialogStandInForTesting([this](QPrinter &printer) {
+    Printing::setStandIn([this](QPrinter &printer) {
         ++m_pdf.asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf.file);
         return false;
     });
     TfrmStampaPagina dialog(u"Viaggi"_s, u"3"_s, editedPage());
-    ModalDialog::setTestHook([&](QDialog &shown) { click(&shown, "btnStampa"); });
+    ModalDialog::setStandIn([&](QDialog &shown) { click(&shown, "btnStampa"); });
     ModalDialog::open(dialog);
     QCOMPARE(m_pdf.asked, 1);
     QVERIFY(!dialog.isVisible());
@@ -367,9 +367,9 @@ void TestPrintDialogs::cancelledPrintPrintsNothingAndCloses()
 // sheets of the report; closing it prints nothing.
 void TestPrintDialogs::printDialogComesFirst()
 {
-    Printing::setPrintDialogStandInForTesting({});
+    Printing::setStandIn({});
     QStringList shown;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         shown << QString::fromLatin1(dialog.metaObject()->className());
         auto *print = qobject_cast<QPrintDialog *>(&dialog);
         QVERIFY(print);
@@ -392,9 +392,9 @@ void TestPrintDialogs::printDialogComesFirst()
 void TestPrintDialogs::printFailureIsReported()
 {
     m_pdf.file = m_dir->filePath(u"manca/stampa.pdf"_s); // a folder that is not there
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
+    Printing::setStandIn(m_pdf.standIn());
     TfrmStampaPagina dialog(u"Viaggi"_s, u"3"_s, editedPage());
-    ModalDialog::setTestHook([&](QDialog &shown) { click(&shown, "btnStampa"); });
+    ModalDialog::setStandIn([&](QDialog &shown) { click(&shown, "btnStampa"); });
     ModalDialog::open(dialog);
     QCOMPARE(messages(), QList<Message>({{MessageDlg::Kind::Error, u"Impossibile stampare: la stampante o il file "
                                                                    u"scelto non è disponibile."_s}}));
@@ -497,7 +497,7 @@ void TestPrintDialogs::summarySheetsAsChosen()
         printer.setCopyCount(copies);
         printer.setCollateCopies(collate);
     };
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
+    Printing::setStandIn(m_pdf.standIn());
     PrintSummary(nullptr, TitoloRiepilogoRicerca, manyLines(150));
 
     // The title tells the first sheet, the date the third.
@@ -509,7 +509,7 @@ void TestPrintDialogs::summarySheetsAsChosen()
 
 void TestPrintDialogs::summaryCancelled()
 {
-    Printing::setPrintDialogStandInForTesting([this](QPrinter &printer) {
+    Printing::setStandIn([this](QPrinter &printer) {
         ++m_pdf.asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf.file);
@@ -531,7 +531,7 @@ void TestPrintDialogs::longSummaryKeepsWindowsPainted()
         printing = true;
         QTimer::singleShot(0, [&] { firedWhilePrinting = printing; });
     };
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
+    Printing::setStandIn(m_pdf.standIn());
     PrintSummary(nullptr, TitoloRiepilogoRicerca, manyLines(5000));
     printing = false;
     QVERIFY(firedWhilePrinting);

@@ -70,7 +70,7 @@ void TestSeams::dialogPerOpening()
 {
     QWidget owner;
     QList<QPointer<QDialog>> seen;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.parent(), &owner);
@@ -118,7 +118,7 @@ void TestSeams::shellOpenRecords()
 {
     TMisc::Open(QStringLiteral("\"/percorso/Guida.pdf\""));
     TMisc::Open(QStringLiteral("https://www.ombrivo.example"));
-    QCOMPARE(TMisc::takeRecordedForTesting(),
+    QCOMPARE(TMisc::takeRecorded(),
              QStringList({QStringLiteral("\"/percorso/Guida.pdf\""), QStringLiteral("https://www.ombrivo.example")}));
 }
 
@@ -147,7 +147,7 @@ void TestSeams::shellOpenHandsTheDesktopAUrl()
 {
     QFETCH(QString, command);
     QFETCH(QUrl, url);
-    TMisc::setRecordingForTesting(false);
+    TMisc::setStandIn(false);
     Desktop desktop;
     for (const char *scheme : {"file", "http", "https", "mailto"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
@@ -163,10 +163,10 @@ void TestSeams::shellOpenHandsTheDesktopAUrl()
 // subject and body read back as written.
 void TestSeams::shellOpenHandsTheMailLink()
 {
-    TMisc::setRecordingForTesting(false);
+    TMisc::setStandIn(false);
     Desktop desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &desktop, "open");
-    TMisc::Open(InfoLinks::MailLink(QStringLiteral("assistenza@ombrivo.example")));
+    TMisc::Open(InfoLinks::mailLink(QStringLiteral("assistenza@ombrivo.example")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     QCOMPARE(desktop.opened.size(), 1);
     const QUrl mail = desktop.opened.first();

@@ -68,7 +68,7 @@ private slots:
     void keysEqualClicks();
 
 private:
-    TfrmApriArchivio *screen() const { return Screens::ApriArchivio(); }
+    TfrmApriArchivio *screen() const { return Screens::apriArchivio(); }
     QListWidget *lstFiles() const { return screen()->findChild<QListWidget *>(u"lstFiles"_s); }
     QString label(const char *name) const { return screen()->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
     QStringList entries() const;
@@ -84,12 +84,12 @@ private:
 void TestApriArchivio::init()
 {
     m_seams = std::make_unique<GuiSeams>();
-    Screens::CreateAll();
+    Screens::createAll();
 }
 
 void TestApriArchivio::cleanup()
 {
-    Screens::DestroyAll();
+    Screens::destroyAll();
     m_seams.reset();
 }
 
@@ -110,11 +110,11 @@ void TestApriArchivio::addFiles(const QStringList &names) const
 // The way a user gets here: the hub's open button.
 void TestApriArchivio::openFromHub() const
 {
-    Screens::Show(Screens::Avvio());
-    QVERIFY(QTest::qWaitForWindowExposed(Screens::Avvio()));
-    click(Screens::Avvio(), "btnApri");
+    Screens::show(Screens::avvio());
+    QVERIFY(QTest::qWaitForWindowExposed(Screens::avvio()));
+    click(Screens::avvio(), "btnApri");
     QVERIFY(QTest::qWaitForWindowExposed(screen()));
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestApriArchivio::select(const QString &entry) const
@@ -232,7 +232,7 @@ void TestApriArchivio::warningsWithoutSelection()
     QCOMPARE(records[0].kind, MessageDlg::Kind::Warning);
     QCOMPARE(records[0].text, warning);
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Diario()->isVisible());
+    QVERIFY(!Screens::diario()->isVisible());
     QCOMPARE(entries(), files);
     for (const QString &name : files)
         QVERIFY(QFileInfo::exists(m_seams->folder.file(name)));
@@ -259,10 +259,10 @@ void TestApriArchivio::openHandsOverToEditor()
     click(screen(), "btnApri");
 
     QVERIFY(MessageDlg::takeRecords().isEmpty());
-    TfrmDiario *editor = Screens::Diario();
+    TfrmDiario *editor = Screens::diario();
     QVERIFY(editor->isVisible());
     QVERIFY(!screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(editor->ArchivePath(), m_seams->folder.file(entry));
     QCOMPARE(editor->DiaryName(), diaryName);
     QCOMPARE(screen()->ChosenArchivePath(), m_seams->folder.file(entry));
@@ -292,7 +292,7 @@ void TestApriArchivio::openAtThePathLimit()
     openFromHub();
     select(entry);
     click(screen(), "btnApri");
-    TfrmDiario *editor = Screens::Diario();
+    TfrmDiario *editor = Screens::diario();
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->DiaryName(), name);
     MessageDlg::takeRecords();
@@ -371,7 +371,7 @@ void TestApriArchivio::deleteRemovesListedFile()
     QVERIFY(!screen()->OpensEditorOnClose());
     QCOMPARE(screen()->ChosenArchivePath(), QString());
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestApriArchivio::deleteRemovesLinkNotTarget()
@@ -458,9 +458,9 @@ void TestApriArchivio::closeReturnsToHub()
     else
         screen()->close();
 
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(!screen()->isVisible());
-    QVERIFY(!Screens::Diario()->isVisible());
+    QVERIFY(!Screens::diario()->isVisible());
     QVERIFY(MessageDlg::takeRecords().isEmpty());
     QCOMPARE(QFileInfo::exists(m_seams->folder.file(u"Uno.dia"_s)), !afterDeletion);
     QVERIFY(QFileInfo::exists(m_seams->folder.file(u"Due.dia"_s)));
@@ -532,8 +532,8 @@ void TestApriArchivio::keyboardOnly()
         QTest::keyClick(screen()->focusWidget(), Qt::Key_Tab);
     QCOMPARE(screen()->focusWidget()->objectName(), u"btnApri"_s);
     QTest::keyClick(screen()->focusWidget(), Qt::Key_Return);
-    QVERIFY(Screens::Diario()->isVisible());
-    QCOMPARE(Screens::Diario()->DiaryName(), u"beta"_s);
+    QVERIFY(Screens::diario()->isVisible());
+    QCOMPARE(Screens::diario()->DiaryName(), u"beta"_s);
     QVERIFY(MessageDlg::takeRecords().isEmpty());
 }
 
@@ -564,7 +564,7 @@ void TestApriArchivio::keysEqualClicks()
         if (!selected.isEmpty())
             select(selected);
         QStringList seen;
-        ModalDialog::setTestHook([&](QDialog &dialog) {
+        ModalDialog::setStandIn([&](QDialog &dialog) {
             seen << find<QLabel>(&dialog, "lblTitolo")->text() + u" over " + dialog.parentWidget()->objectName();
         });
         press(find<QAbstractButton>(screen(), command.constData()), how);
@@ -572,8 +572,8 @@ void TestApriArchivio::keysEqualClicks()
             seen << message.second;
         seen << entries() << QDir(m_seams->folder.path()).entryList(QDir::Files)
              << (screen()->isVisible() ? u"screen shown"_s : u"screen hidden"_s)
-             << (Screens::Avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s)
-             << (Screens::Diario()->isVisible() ? Screens::Diario()->DiaryName() : u"no editor"_s);
+             << (Screens::avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s)
+             << (Screens::diario()->isVisible() ? Screens::diario()->DiaryName() : u"no editor"_s);
         outcomes << seen;
     }
     QCOMPARE(outcomes[1], outcomes[0]);

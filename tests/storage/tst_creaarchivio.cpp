@@ -65,7 +65,7 @@ private slots:
     void keysEqualClicks();
 
 private:
-    TfrmCreaArchivio *screen() const { return Screens::CreaArchivio(); }
+    TfrmCreaArchivio *screen() const { return Screens::creaArchivio(); }
     QLineEdit *txtFile() const { return screen()->findChild<QLineEdit *>(u"txtFile"_s); }
     void openFromHub() const;
     void paste(const QString &text) const;
@@ -79,24 +79,24 @@ private:
 void TestCreaArchivio::init()
 {
     m_seams = std::make_unique<GuiSeams>();
-    Screens::CreateAll();
+    Screens::createAll();
     openFromHub();
 }
 
 void TestCreaArchivio::cleanup()
 {
-    Screens::DestroyAll();
+    Screens::destroyAll();
     m_seams.reset();
 }
 
 // The way a user gets here: the hub's create button.
 void TestCreaArchivio::openFromHub() const
 {
-    Screens::Show(Screens::Avvio());
-    QVERIFY(QTest::qWaitForWindowActive(Screens::Avvio()));
-    click(Screens::Avvio(), "btnCrea");
+    Screens::show(Screens::avvio());
+    QVERIFY(QTest::qWaitForWindowActive(Screens::avvio()));
+    click(Screens::avvio(), "btnCrea");
     QVERIFY(QTest::qWaitForWindowActive(screen()));
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::paste(const QString &text) const
@@ -155,7 +155,7 @@ void TestCreaArchivio::createsTrimmedEmptyFile()
     QCOMPARE(created.size(), 0);
     QCOMPARE(screen()->findChild<QLabel *>(u"lblFile"_s)->text(), m_seams->folder.file(fileName));
     QVERIFY(!screen()->isVisible());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::blankName_data()
@@ -179,7 +179,7 @@ void TestCreaArchivio::blankName()
     QVERIFY(txtFile()->hasFocus());
     QVERIFY(folderEntries().isEmpty());
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 // The second attempt at the same name leaves the first diary as it was.
@@ -203,7 +203,7 @@ void TestCreaArchivio::nameInUse()
     QCOMPARE(folderEntries(), QStringList{u"Viaggi.dia"_s});
     QCOMPARE(txtFile()->text(), u" Viaggi "_s);
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::typedCharacters_data()
@@ -266,7 +266,7 @@ void TestCreaArchivio::pathLimit()
         QCOMPARE(records[0].text, CreatedInformation);
         QCOMPARE(folderEntries(), QStringList{name + u".dia"_s});
         QCOMPARE(QFileInfo(path).size(), 0);
-        QVERIFY(Screens::Avvio()->isVisible());
+        QVERIFY(Screens::avvio()->isVisible());
     } else {
         QCOMPARE(records[0].kind, MessageDlg::Kind::Error);
         QVERIFY2(records[0].text.contains(u"troppo lungo"_s), qPrintable(records[0].text));
@@ -311,7 +311,7 @@ void TestCreaArchivio::pastedUnsafeNameRefused()
         QVERIFY(!QFileInfo::exists(outsidePath));
     QCOMPARE(txtFile()->text(), pasted);
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::fileSystemRefusal_data()
@@ -348,7 +348,7 @@ void TestCreaArchivio::fileSystemRefusal()
     QVERIFY(folderEntries().isEmpty());
     QCOMPARE(txtFile()->text(), name);
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::enterDoesNothing_data()
@@ -404,7 +404,7 @@ void TestCreaArchivio::everyCloseReturnsToHub()
     else
         screen()->close();
     QVERIFY(!screen()->isVisible());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(MessageDlg::takeRecords().isEmpty());
     QVERIFY(folderEntries().isEmpty());
 }
@@ -413,7 +413,7 @@ void TestCreaArchivio::showingAgainFindsEmptyField()
 {
     type(txtFile(), u"Primo"_s);
     click(screen(), "btnApplica");
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     MessageDlg::takeRecords();
 
     openFromHub();
@@ -450,7 +450,7 @@ void TestCreaArchivio::keysEqualClicks()
         cleanup();
         init();
         QStringList seen;
-        ModalDialog::setTestHook([&](QDialog &dialog) {
+        ModalDialog::setStandIn([&](QDialog &dialog) {
             seen << find<QLabel>(&dialog, "lblTitolo")->text() + u" over " + dialog.parentWidget()->objectName();
         });
         type(txtFile(), typed);
@@ -458,7 +458,7 @@ void TestCreaArchivio::keysEqualClicks()
         for (const Message &message : messages())
             seen << message.second;
         seen << folderEntries() << txtFile()->text() << (screen()->isVisible() ? u"screen shown"_s : u"screen hidden"_s)
-             << (Screens::Avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s);
+             << (Screens::avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s);
         outcomes << seen;
     }
     QCOMPARE(outcomes[1], outcomes[0]);

@@ -28,8 +28,8 @@ namespace standins {
 class ProgramFolderStandIn
 {
 public:
-    explicit ProgramFolderStandIn(const QString &folder) { ProgramFolder::setForTesting(folder); }
-    ~ProgramFolderStandIn() { ProgramFolder::setForTesting(QString()); }
+    explicit ProgramFolderStandIn(const QString &folder) { ProgramFolder::setStandIn(folder); }
+    ~ProgramFolderStandIn() { ProgramFolder::setStandIn(QString()); }
     ProgramFolderStandIn(const ProgramFolderStandIn &) = delete;
     ProgramFolderStandIn &operator=(const ProgramFolderStandIn &) = delete;
 };
@@ -38,8 +38,8 @@ public:
 class MessageDlgStandIn
 {
 public:
-    MessageDlgStandIn() { MessageDlg::setTestMode(true); }
-    ~MessageDlgStandIn() { MessageDlg::setTestMode(false); }
+    MessageDlgStandIn() { MessageDlg::setStandIn(true); }
+    ~MessageDlgStandIn() { MessageDlg::setStandIn(false); }
     MessageDlgStandIn(const MessageDlgStandIn &) = delete;
     MessageDlgStandIn &operator=(const MessageDlgStandIn &) = delete;
 };
@@ -51,9 +51,9 @@ class ModalDialogStandIn
 public:
     explicit ModalDialogStandIn(ModalDialog::Hook hook = [](QDialog &) {})
     {
-        ModalDialog::setTestHook(std::move(hook));
+        ModalDialog::setStandIn(std::move(hook));
     }
-    ~ModalDialogStandIn() { ModalDialog::setTestHook({}); }
+    ~ModalDialogStandIn() { ModalDialog::setStandIn({}); }
     ModalDialogStandIn(const ModalDialogStandIn &) = delete;
     ModalDialogStandIn &operator=(const ModalDialogStandIn &) = delete;
 };
@@ -62,8 +62,8 @@ public:
 class TMiscStandIn
 {
 public:
-    TMiscStandIn() { TMisc::setRecordingForTesting(true); }
-    ~TMiscStandIn() { TMisc::setRecordingForTesting(false); }
+    TMiscStandIn() { TMisc::setStandIn(true); }
+    ~TMiscStandIn() { TMisc::setStandIn(false); }
     TMiscStandIn(const TMiscStandIn &) = delete;
     TMiscStandIn &operator=(const TMiscStandIn &) = delete;
 };
@@ -72,8 +72,8 @@ public:
 class ClockStandIn
 {
 public:
-    explicit ClockStandIn(const QDate &today) { Clock::setFixedForTesting(today); }
-    ~ClockStandIn() { Clock::setFixedForTesting(QDate()); }
+    explicit ClockStandIn(const QDate &today) { Clock::setStandIn(today); }
+    ~ClockStandIn() { Clock::setStandIn(QDate()); }
     ClockStandIn(const ClockStandIn &) = delete;
     ClockStandIn &operator=(const ClockStandIn &) = delete;
 };

@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
 
     GuideScreens::Pictures pictures;
     try {
-        pictures = GuideScreens::Render();
+        pictures = GuideScreens::render();
     } catch (const std::exception &error) {
         Warn(QStringLiteral("schermate non disegnate: %1").arg(QString::fromLocal8Bit(error.what())));
     }
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     const GuideDocument::Settings settings{QString::fromUtf8(BuildSettings::InitialPassword),
                                            QString::fromUtf8(BuildSettings::WebSite),
                                            QString::fromUtf8(BuildSettings::SupportMail)};
-    const GuideDocument::Source source = GuideDocument::Expand(html, settings, pictures.screens);
+    const GuideDocument::Source source = GuideDocument::expand(html, settings, pictures.screens);
     for (const QString &warning : source.warnings)
         Warn(warning);
 
@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     int pages = 0;
     try {
         SafeFile::replaceFile(outputPath, [&](QIODevice &output) {
-            pages = GuideDocument::WritePdf(source, pictures.screens, &output);
+            pages = GuideDocument::writePdf(source, pictures.screens, &output);
             if (pages == 0)
                 throw IoError(QStringLiteral("la guida non ha pagine"));
         });
