@@ -77,6 +77,7 @@ private:
     std::unique_ptr<EditorFixture> f;
     std::unique_ptr<QTemporaryDir> m_dir;
     Pdf m_pdf;
+    std::unique_ptr<standins::PrintingStandIn> m_printDialog;
 };
 
 void TestEditorDialogs::init()
@@ -85,12 +86,12 @@ void TestEditorDialogs::init()
     WriteStoredPassword(Password);
     m_dir = std::make_unique<QTemporaryDir>();
     m_pdf = Pdf{m_dir->filePath(u"stampa.pdf"_s)};
-    Printing::setStandIn(m_pdf.standIn());
+    m_printDialog = std::make_unique<standins::PrintingStandIn>(m_pdf.standIn());
 }
 
 void TestEditorDialogs::cleanup()
 {
-    Printing::setStandIn({});
+    m_printDialog.reset();
     ModalDialog::setStandIn([](QDialog &) {});
     f.reset();
     m_dir.reset();

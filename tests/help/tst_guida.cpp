@@ -252,8 +252,7 @@ void TestGuida::guideOpenedQuoted()
         QCOMPARE(find<QPlainTextEdit>(&dialog, "txtGuida")->toPlainText(), topic.paragraphs.join(u"\n\n"));
         QCOMPARE(find<LinkText>(&dialog, "lnkWeb")->colour(), LinkText::RestColour);
     });
-    QCOMPARE(TMisc::takeRecorded(),
-             QStringList{u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'});
+    QCOMPARE(TMisc::takeRecorded(), QStringList{u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'});
     QCOMPARE(messages(), QList<Message>{});
 }
 
@@ -294,8 +293,7 @@ void TestGuida::keyboard()
         result = dialog.result();
         QCOMPARE(find<QAbstractButton>(&dialog, "btnChiudi")->toolTip(), QStringLiteral("Chiudi (Esc)"));
     });
-    QCOMPARE(TMisc::takeRecorded(),
-             QStringList(4, u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'));
+    QCOMPARE(TMisc::takeRecorded(), QStringList(4, u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'));
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(messages(), QList<Message>{});
 }

@@ -209,9 +209,10 @@ void TestExpDiario::gridKeepsRowsReadBeforeAReadFailure()
         for (int r = 0; r < rows; ++r)
             authors << model->index(r, 1).data().toString();
     });
-    FileOps::setStandIn(&disk);
-    ModalDialog::open(window);
-    FileOps::setStandIn(nullptr);
+    {
+        const standins::FileOpsStandIn failing(disk);
+        ModalDialog::open(window);
+    }
     QVERIFY(disk.reached);
     QCOMPARE(rows, 300);
     QCOMPARE(authors.first(), u"Autore 1"_s);

@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
 
 #include "platform/IoError.h"
-#include "platform/SyncLog.h"
 #include "storage/Catalogue.h"
+#include "support/SyncLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 
 #include "CrashLog.h"
 #include "platform/IoError.h"
-#include "platform/SyncLog.h"
 #include "storage/Catalogue.h"
 #include "storage/Journal.h"
 #include "storage/Page.h"
+#include "support/SyncLog.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -20,7 +20,7 @@
 #include "app/Splash.h"
 #include "help/Guida.h"
 
-#include "StandIns.h"
+#include "platform/StandIns.h"
 
 #include <QAbstractButton>
 #include <QApplication>
