@@ -9,8 +9,8 @@
 // the key derivation is the program's own (Argon2id, interactive costs).
 
 #include "BenchArchive.h"
-#include "storage/DiaryConversion.h"
 #include "access/DiaryKey.h"
+#include "storage/DiaryConversion.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -44,7 +44,7 @@ report::ReportTemplate filledSummary()
 {
     static const QStringList lines = summaryLines();
     report::ReportTemplate rep = frxReport();
-    FillRiepilogo(rep, TitoloRiepilogoRicerca, lines);
+    FillRiepilogo(rep, QStringLiteral("Riepilogo pagine diario"), lines);
     return rep;
 }
 

@@ -65,11 +65,11 @@ QByteArray journalOfSave(const QString &path, const QByteArray &pages, int numbe
     fuzz::writeFile(path, pages);
     Capture capture;
     capture.journalPath = JournalPathOf(path);
-    FileOps::setForTesting(&capture);
+    FileOps::setStandIn(&capture);
     TScheda record;
     std::memcpy(record.bytes.data(), newPage.constData(), RecordSize);
     SavePage(path, record, number);
-    FileOps::setForTesting(nullptr);
+    FileOps::setStandIn(nullptr);
     FUZZ_CHECK(!capture.journal.isEmpty());
     return capture.journal;
 }

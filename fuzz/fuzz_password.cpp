@@ -75,7 +75,7 @@ bool check(const QString &typed)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
-        ProgramFolder::setForTesting(fuzz::scratchFolder());
+        ProgramFolder::setStandIn(fuzz::scratchFolder());
         SetPasswordHashLimits(MinimumHashLimits());
         return true;
     }();

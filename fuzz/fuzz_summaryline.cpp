@@ -26,7 +26,7 @@ TScheda recordOf(const uint8_t *data, size_t size)
 
 QString column(QByteArrayView stored, int width)
 {
-    return CodePage::fromCp1252(RawText::Trimmed(stored)).left(width).leftJustified(width, u' ');
+    return CodePage::fromCp1252(RawText::trimmed(stored)).left(width).leftJustified(width, u' ');
 }
 
 } // namespace
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString line = FormatSummaryLine(record);
 
     FUZZ_CHECK(line.size() == SummaryLineLength(note));
-    FUZZ_CHECK(line.size() == SummaryFixedLength + RawText::Trimmed(note).size());
+    FUZZ_CHECK(line.size() == SummaryFixedLength + RawText::trimmed(note).size());
     FUZZ_CHECK(line.size() <= MaxSummaryLineLength);
     FUZZ_CHECK(line.first(6) == u"Data: ");
     FUZZ_CHECK(line.mid(6, SummaryDateWidth) == column(view.fieldBytes(Field::Data), SummaryDateWidth));
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(line.mid(56, 10) == u"  Titolo: ");
     FUZZ_CHECK(line.mid(66, SummaryTitleWidth) == column(view.fieldBytes(Field::Titolo), SummaryTitleWidth));
     FUZZ_CHECK(line.mid(116, 8) == u"  Note: ");
-    FUZZ_CHECK(line.mid(SummaryFixedLength) == CodePage::fromCp1252(RawText::Trimmed(note)));
+    FUZZ_CHECK(line.mid(SummaryFixedLength) == CodePage::fromCp1252(RawText::trimmed(note)));
     FUZZ_CHECK(FormatSummaryLine(view.fieldBytes(Field::Data), view.fieldBytes(Field::Autore),
                                  view.fieldBytes(Field::Titolo), note) == line);
 

@@ -77,7 +77,7 @@ bool OmbrivoApplication::prepareFolders()
         // when only its password file has gone.
         const FolderChoice::Folders folders =
             FolderChoice::choose(applicationDirPath(), QString::fromLatin1(PasswordFileName),
-                                 {u'*' + Catalogue::Extension(), QString::fromLatin1(EditorDefaultsFileName)});
+                                 {u'*' + Catalogue::extension(), QString::fromLatin1(EditorDefaultsFileName)});
         const bool created = FolderChoice::prepare(folders);
         ProgramFolder::use(folders.data, folders.installed);
         FileOps::setArchiveLinks(folders.mode == FolderChoice::Mode::Installed ? FileOps::Links::Refuse
@@ -130,11 +130,11 @@ int RunOmbrivo(int argc, char *argv[], const StartCheck &mayStart)
     if (mayStart && !mayStart(ProgramFolder::path()))
         return EXIT_SUCCESS;
 
-    Screens::CreateAll();
+    Screens::createAll();
     if (app.passwordFileRestored())
-        Screens::Password()->ShowPasswordFileRestored();
-    Screens::ShowMainWindow();
+        Screens::password()->ShowPasswordFileRestored();
+    Screens::showMainWindow();
     const int rc = app.exec();
-    Screens::DestroyAll();
+    Screens::destroyAll();
     return rc;
 }

@@ -16,8 +16,8 @@ TfrmInfo::TfrmInfo(QWidget *parent)
     // below it, on the window itself.
     SetUpFixedWindow(this, 473, 579);
 
-    ui->lnkWeb->setText(InfoLinks::SupportMailAddress());
-    SetUpLinkWindow(this, ui->lnkWeb, ui->imgEmail, ui->btnChiudi, &InfoLinks::SupportMailLink);
+    ui->lnkWeb->setText(InfoLinks::supportMailAddress());
+    SetUpLinkWindow(this, ui->lnkWeb, ui->imgEmail, ui->btnChiudi, &InfoLinks::supportMailLink);
 }
 
 TfrmInfo::~TfrmInfo() = default;

@@ -6,28 +6,28 @@
 
 namespace InfoLinks {
 
-QString MailLink(const QString &address)
+QString mailLink(const QString &address)
 {
     return u'"' + QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + QString::fromUtf8(MailSubject) +
            QStringLiteral("&body=") + QString::fromUtf8(MailBody) + u'"';
 }
 
-QString SupportMailLink()
+QString supportMailLink()
 {
-    return MailLink(SupportMailAddress());
+    return mailLink(supportMailAddress());
 }
 
-QString SupportMailAddress()
+QString supportMailAddress()
 {
     return QString::fromUtf8(BuildSettings::SupportMail);
 }
 
-QString WebSiteAddress()
+QString webSiteAddress()
 {
     return QString::fromUtf8(BuildSettings::WebSite);
 }
 
-QString HostName(const QString &webAddress)
+QString hostName(const QString &webAddress)
 {
     QString host = webAddress.trimmed();
     const qsizetype scheme = host.indexOf(QStringLiteral("://"));
@@ -39,9 +39,9 @@ QString HostName(const QString &webAddress)
     return host;
 }
 
-QString WebSiteHostName()
+QString webSiteHostName()
 {
-    return HostName(WebSiteAddress());
+    return hostName(webSiteAddress());
 }
 
 } // namespace InfoLinks

@@ -10,17 +10,17 @@ inline constexpr char MailBody[] = "Salve, desidererei avere le seguenti informa
 
 // The mail link enclosed in double quotes, subject and body as they stand:
 // the desktop's mail handler receives them unencoded.
-QString MailLink(const QString &address);
-QString SupportMailLink(); // for the support address of the build
+QString mailLink(const QString &address);
+QString supportMailLink(); // for the support address of the build
 
-QString SupportMailAddress();
-QString WebSiteAddress();
+QString supportMailAddress();
+QString webSiteAddress();
 
 // The maker's copyright notice, in the caption of the credits window.
 inline constexpr char CopyrightNotice[] = "© Gli autori di Ombrivo";
 
 // The web address without its scheme, as the credits window shows it.
-QString HostName(const QString &webAddress);
-QString WebSiteHostName();
+QString hostName(const QString &webAddress);
+QString webSiteHostName();
 
 } // namespace InfoLinks

@@ -31,46 +31,46 @@ ScreenSet &screens()
 // The program's flow, in one place.
 void WireFlow(const ScreenSet &s)
 {
-    using Screens::HandOver;
+    using Screens::handOver;
 
     // Login: the hub once the password is right; the change of password,
     // which always comes back here; or the end.
-    QObject::connect(s.password, &TfrmPassword::loggedIn, s.password, [s] { HandOver(s.password, s.avvio); });
+    QObject::connect(s.password, &TfrmPassword::loggedIn, s.password, [s] { handOver(s.password, s.avvio); });
     QObject::connect(s.password, &TfrmPassword::changeRequested, s.password,
-                     [s] { HandOver(s.password, s.cambiaPassword); });
-    QObject::connect(s.password, &TfrmPassword::exitRequested, &Screens::EndProgram);
+                     [s] { handOver(s.password, s.cambiaPassword); });
+    QObject::connect(s.password, &TfrmPassword::exitRequested, &Screens::endProgram);
     QObject::connect(s.cambiaPassword, &TfrmCambiaPassword::closed, s.cambiaPassword, [s] {
         s.password->ReturnFromChange();
-        HandOver(s.cambiaPassword, s.password);
+        handOver(s.cambiaPassword, s.password);
     });
 
     // Hub: create or open a diary, or the end.
-    QObject::connect(s.avvio, &TfrmAvvio::createRequested, s.avvio, [s] { HandOver(s.avvio, s.creaArchivio); });
-    QObject::connect(s.avvio, &TfrmAvvio::openRequested, s.avvio, [s] { HandOver(s.avvio, s.apriArchivio); });
-    QObject::connect(s.avvio, &TfrmAvvio::exitRequested, &Screens::EndProgram);
+    QObject::connect(s.avvio, &TfrmAvvio::createRequested, s.avvio, [s] { handOver(s.avvio, s.creaArchivio); });
+    QObject::connect(s.avvio, &TfrmAvvio::openRequested, s.avvio, [s] { handOver(s.avvio, s.apriArchivio); });
+    QObject::connect(s.avvio, &TfrmAvvio::exitRequested, &Screens::endProgram);
 
     // Create diary: back to the hub however it closes.
     QObject::connect(s.creaArchivio, &TfrmCreaArchivio::closed, s.creaArchivio,
-                     [s] { HandOver(s.creaArchivio, s.avvio); });
+                     [s] { handOver(s.creaArchivio, s.avvio); });
 
     // Open diary: the editor with the chosen diary, or back to the hub.
     QObject::connect(s.apriArchivio, &TfrmApriArchivio::diaryChosen, s.apriArchivio,
                      [s](const QString &archivePath, const QString &diaryName) {
                          s.diario->ShowDiary(archivePath, diaryName);
-                         HandOver(s.apriArchivio, s.diario);
+                         handOver(s.apriArchivio, s.diario);
                      });
     QObject::connect(s.apriArchivio, &TfrmApriArchivio::closed, s.apriArchivio,
-                     [s] { HandOver(s.apriArchivio, s.avvio); });
+                     [s] { handOver(s.apriArchivio, s.avvio); });
 
     // Editor: back to the hub (its defaults are written first).
-    QObject::connect(s.diario, &TfrmDiario::closed, s.diario, [s] { HandOver(s.diario, s.avvio); });
+    QObject::connect(s.diario, &TfrmDiario::closed, s.diario, [s] { handOver(s.diario, s.avvio); });
 }
 
 } // namespace
 
 namespace Screens {
 
-void CreateAll()
+void createAll()
 {
     ScreenSet &s = screens();
     s = ScreenSet{};
@@ -83,7 +83,7 @@ void CreateAll()
     WireFlow(s);
 }
 
-void DestroyAll()
+void destroyAll()
 {
     ScreenSet &s = screens();
     delete s.diario;
@@ -95,37 +95,37 @@ void DestroyAll()
     s = ScreenSet{};
 }
 
-void ShowMainWindow()
+void showMainWindow()
 {
-    Show(screens().password);
+    show(screens().password);
 }
 
-TfrmPassword *Password()
+TfrmPassword *password()
 {
     return screens().password;
 }
-TfrmAvvio *Avvio()
+TfrmAvvio *avvio()
 {
     return screens().avvio;
 }
-TfrmCambiaPassword *CambiaPassword()
+TfrmCambiaPassword *cambiaPassword()
 {
     return screens().cambiaPassword;
 }
-TfrmCreaArchivio *CreaArchivio()
+TfrmCreaArchivio *creaArchivio()
 {
     return screens().creaArchivio;
 }
-TfrmApriArchivio *ApriArchivio()
+TfrmApriArchivio *apriArchivio()
 {
     return screens().apriArchivio;
 }
-TfrmDiario *Diario()
+TfrmDiario *diario()
 {
     return screens().diario;
 }
 
-void Show(QWidget *screen)
+void show(QWidget *screen)
 {
     const bool fixedSize = screen->minimumSize() == screen->maximumSize();
     if (fixedSize)
@@ -136,19 +136,19 @@ void Show(QWidget *screen)
     screen->activateWindow();
 }
 
-void HandOver(QWidget *from, QWidget *to)
+void handOver(QWidget *from, QWidget *to)
 {
-    Show(to);
+    show(to);
     from->hide();
 }
 
-void EndProgram()
+void endProgram()
 {
     screens().ended = true;
     QCoreApplication::quit();
 }
 
-bool ProgramEnded()
+bool programEnded()
 {
     return screens().ended;
 }

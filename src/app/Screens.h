@@ -23,26 +23,26 @@ namespace Screens {
 
 // Creates the screens, hidden, in the order login, hub, change of password,
 // create diary, open diary, page editor, and wires the flow between them.
-void CreateAll();
-void DestroyAll();
+void createAll();
+void destroyAll();
 
 // Shows the first screen, the main window, and nothing else.
-void ShowMainWindow();
+void showMainWindow();
 
-TfrmPassword *Password();
-TfrmAvvio *Avvio();
-TfrmCambiaPassword *CambiaPassword();
-TfrmCreaArchivio *CreaArchivio();
-TfrmApriArchivio *ApriArchivio();
-TfrmDiario *Diario();
+TfrmPassword *password();
+TfrmAvvio *avvio();
+TfrmCambiaPassword *cambiaPassword();
+TfrmCreaArchivio *creaArchivio();
+TfrmApriArchivio *apriArchivio();
+TfrmDiario *diario();
 
 // Makes a screen visible and brings it to the front: full screens open
 // maximised, fixed-size ones keep their size.
-void Show(QWidget *screen);
-void HandOver(QWidget *from, QWidget *to);
+void show(QWidget *screen);
+void handOver(QWidget *from, QWidget *to);
 
 // Stops the event loop; nothing is asked or saved.
-void EndProgram();
-bool ProgramEnded();
+void endProgram();
+bool programEnded();
 
 } // namespace Screens

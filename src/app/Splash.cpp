@@ -19,8 +19,8 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     SetUpFixedWindow(this, 661, 467);
     setContainer(ui->panContainer);
 
-    ui->lnkWeb->setText(InfoLinks::WebSiteHostName());
-    SetUpLinkWindow(this, ui->lnkWeb, ui->imgWeb, ui->btnChiudi, &InfoLinks::WebSiteAddress);
+    ui->lnkWeb->setText(InfoLinks::webSiteHostName());
+    SetUpLinkWindow(this, ui->lnkWeb, ui->imgWeb, ui->btnChiudi, &InfoLinks::webSiteAddress);
 }
 
 TfrmSplash::~TfrmSplash() = default;

@@ -18,6 +18,7 @@
 #include "platform/ModalDialog.h"
 #include "platform/Text.h"
 #include "platform/WaitCursor.h"
+#include "storage/Archive.h"
 #include "storage/Journal.h"
 #include "ui_Diario.h"
 #include "widgets/Colours.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-const QString AccessMessage = QStringLiteral(
-    "Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\rAccertarsi di possedere i privilegi "
-    "di scrittura nella cartella di installazione del programma.");
 const QString EmptyArchiveMessage = QStringLiteral("L'archivio non contiene nessuna scheda.");
 
 // The focus highlight of the one-line page fields.
@@ -330,7 +328,7 @@ void TfrmDiario::browse(BrowseCommand command)
     } catch (const ArchiveBlocked &blocked) {
         MessageDlg::warning(blocked.description(), this);
     } catch (const std::exception &) {
-        MessageDlg::error(AccessMessage, this);
+        MessageDlg::error(ArchiveAccessMessage, this);
     }
 }
 
@@ -403,7 +401,7 @@ void TfrmDiario::cmdSalvaClick()
     } catch (const ArchiveBlocked &blocked) {
         MessageDlg::warning(blocked.description(), this);
     } catch (const std::exception &) {
-        MessageDlg::plain(AccessMessage, this);
+        MessageDlg::plain(ArchiveAccessMessage, this);
     }
 }
 

@@ -15,7 +15,7 @@ TfrmGuida::TfrmGuida(QWidget *parent)
     SetUpFixedWindow(this, 670, 572);
     setContainer(ui->panContainer);
     // Whether the guide is there is the desktop's business too.
-    SetUpLinkWindow(this, ui->lnkWeb, ui->imgPDF, ui->btnChiudi, &HelpTopics::GuideCommand, ui->txtGuida);
+    SetUpLinkWindow(this, ui->lnkWeb, ui->imgPDF, ui->btnChiudi, &HelpTopics::guideCommand, ui->txtGuida);
 }
 
 TfrmGuida::~TfrmGuida() = default;
@@ -35,6 +35,6 @@ void TfrmGuida::FormShow()
 void ShowHelp(HelpTopic topic, QWidget *parent)
 {
     TfrmGuida guida(parent);
-    guida.ShowTopic(HelpTopics::Topic(topic));
+    guida.ShowTopic(HelpTopics::topic(topic));
     ModalDialog::open(guida);
 }

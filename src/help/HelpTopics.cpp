@@ -90,17 +90,17 @@ QString FromUtf8(const char *text)
 
 QString HelpTopicText::text() const
 {
-    return HelpTopics::JoinParagraphs(paragraphs);
+    return HelpTopics::joinParagraphs(paragraphs);
 }
 
 namespace HelpTopics {
 
-QString JoinParagraphs(const QStringList &paragraphs)
+QString joinParagraphs(const QStringList &paragraphs)
 {
     return paragraphs.join(QStringLiteral("\r\n\r\n"));
 }
 
-HelpTopicText OverviewTopic(const QString &initialPassword)
+HelpTopicText overviewTopic(const QString &initialPassword)
 {
     QStringList paragraphs;
     paragraphs << QStringLiteral(
@@ -129,11 +129,11 @@ HelpTopicText OverviewTopic(const QString &initialPassword)
     return {QStringLiteral("Uno sguardo a Ombrivo"), paragraphs};
 }
 
-HelpTopicText Topic(HelpTopic topic)
+HelpTopicText topic(HelpTopic topic)
 {
     switch (topic) {
     case HelpTopic::Avvio:
-        return OverviewTopic(FromUtf8(BuildSettings::InitialPassword));
+        return overviewTopic(FromUtf8(BuildSettings::InitialPassword));
     case HelpTopic::Diari:
         return DiaryTopic();
     case HelpTopic::Esportazione:
@@ -142,7 +142,7 @@ HelpTopicText Topic(HelpTopic topic)
     return DiaryTopic();
 }
 
-QString GuideCommand()
+QString guideCommand()
 {
     return u'"' + ProgramFolder::installedFile(FromUtf8(GuideFileName)) + u'"';
 }

@@ -25,19 +25,19 @@ struct HelpTopicText
 
 namespace HelpTopics {
 
-HelpTopicText Topic(HelpTopic topic);
+HelpTopicText topic(HelpTopic topic);
 
 // Joins paragraphs the way the help window shows them.
-QString JoinParagraphs(const QStringList &paragraphs);
+QString joinParagraphs(const QStringList &paragraphs);
 
 // The hub's topic names the password of the very first access; the text is
 // built for a given one so that any build setting reads correctly.
-HelpTopicText OverviewTopic(const QString &initialPassword);
+HelpTopicText overviewTopic(const QString &initialPassword);
 
 // The full user guide, a file the installation supplies (beside the program,
 // or in the installed shared data), and the command that hands it to the
 // desktop: its path enclosed in double quotes.
 inline constexpr char GuideFileName[] = "Guida.pdf";
-QString GuideCommand();
+QString guideCommand();
 
 } // namespace HelpTopics

@@ -14,12 +14,12 @@ ListFilterStep StepListFilter(const SummaryLines &lines, int selectedRow, const 
     }
     const int selected = (selectedRow >= 0 && selectedRow < count) ? selectedRow : 0;
     step.row = selected;
-    step.remembered = RawText::AsciiLower(text);
+    step.remembered = RawText::asciiLower(text);
 
     // Lines are code-page texts: a text outside the code page is in none.
-    const std::optional<QByteArray> bytes = RawText::ExactCp1252(step.remembered);
+    const std::optional<QByteArray> bytes = RawText::exactCp1252(step.remembered);
     const QByteArray needle = bytes.value_or(QByteArray());
-    auto matches = [&](int row) { return RawText::ContainsFolded(lines.bytesAt(row), needle); };
+    auto matches = [&](int row) { return RawText::containsFolded(lines.bytesAt(row), needle); };
 
     const bool sameText = step.remembered == remembered;
     const int start = sameText ? selected : 0;

@@ -18,9 +18,9 @@ PageSearch::PageSearch(const SearchFilters &filters)
             ++m_filled;
         // A text with a character outside the code page occurs in no field;
         // an empty one hits nothing.
-        const std::optional<QByteArray> bytes = RawText::ExactCp1252(text);
+        const std::optional<QByteArray> bytes = RawText::exactCp1252(text);
         if (bytes && !bytes->isEmpty())
-            m_needles.push_back({field, RawText::AsciiLower(QByteArrayView(*bytes))});
+            m_needles.push_back({field, RawText::asciiLower(QByteArrayView(*bytes))});
     }
 }
 
@@ -28,7 +28,7 @@ int PageSearch::Hits(RecordView record) const
 {
     int hits = 0;
     for (const Needle &needle : m_needles)
-        hits += RawText::ContainsFolded(record.fieldBytes(needle.field), needle.folded);
+        hits += RawText::containsFolded(record.fieldBytes(needle.field), needle.folded);
     return hits;
 }
 
@@ -43,7 +43,7 @@ bool PageSearch::Lists(RecordView record) const
         if (hits + left < m_filled)
             return false;
         --left;
-        hits += RawText::ContainsFolded(record.fieldBytes(needle.field), needle.folded);
+        hits += RawText::containsFolded(record.fieldBytes(needle.field), needle.folded);
         if (hits >= m_filled)
             return true;
     }
@@ -52,7 +52,7 @@ bool PageSearch::Lists(RecordView record) const
 
 bool IsToComplete(RecordView record)
 {
-    return RawText::Trimmed(record.fieldBytes(Field::Completato)) == QByteArrayView("No");
+    return RawText::trimmed(record.fieldBytes(Field::Completato)) == QByteArrayView("No");
 }
 
 void CollectSummaryLines(const QString &archivePath, const std::function<bool(RecordView record)> &listed,

@@ -6,7 +6,7 @@
 
 namespace RawText {
 
-QByteArrayView Trimmed(QByteArrayView bytes)
+QByteArrayView trimmed(QByteArrayView bytes)
 {
     qsizetype begin = 0;
     qsizetype end = bytes.size();
@@ -17,7 +17,7 @@ QByteArrayView Trimmed(QByteArrayView bytes)
     return bytes.sliced(begin, end - begin);
 }
 
-QString AsciiLower(const QString &text)
+QString asciiLower(const QString &text)
 {
     QString result = text;
     for (QChar &c : result) {
@@ -27,15 +27,15 @@ QString AsciiLower(const QString &text)
     return result;
 }
 
-QByteArray AsciiLower(QByteArrayView bytes)
+QByteArray asciiLower(QByteArrayView bytes)
 {
     QByteArray result(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        result[i] = AsciiLower(bytes[i]);
+        result[i] = asciiLower(bytes[i]);
     return result;
 }
 
-std::optional<QByteArray> ExactCp1252(const QString &text)
+std::optional<QByteArray> exactCp1252(const QString &text)
 {
     // The decoding is one-to-one, so a text survives the round trip exactly
     // when every one of its characters belongs to the code page.
@@ -45,7 +45,7 @@ std::optional<QByteArray> ExactCp1252(const QString &text)
     return bytes;
 }
 
-bool ContainsFolded(QByteArrayView haystack, QByteArrayView needle)
+bool containsFolded(QByteArrayView haystack, QByteArrayView needle)
 {
     const qsizetype n = needle.size();
     if (n == 0 || n > haystack.size())
@@ -60,7 +60,7 @@ bool ContainsFolded(QByteArrayView haystack, QByteArrayView needle)
         if (h[i] != first && h[i] != firstUpper)
             continue;
         qsizetype k = 1;
-        while (k < n && AsciiLower(h[i + k]) == needle[k])
+        while (k < n && asciiLower(h[i + k]) == needle[k])
             ++k;
         if (k == n)
             return true;

@@ -14,25 +14,25 @@
 namespace RawText {
 
 // Removes every byte of code 32 or less from both ends.
-QByteArrayView Trimmed(QByteArrayView bytes);
+QByteArrayView trimmed(QByteArrayView bytes);
 
-inline char AsciiLower(char c)
+inline char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
 // Turns the letters A-Z into a-z and leaves every other character,
 // accented capitals included, as it is.
-QString AsciiLower(const QString &text);
-QByteArray AsciiLower(QByteArrayView bytes);
+QString asciiLower(const QString &text);
+QByteArray asciiLower(QByteArrayView bytes);
 
 // The Windows-1252 bytes that decode back to exactly this text, or nothing
 // when the text holds a character outside the code page: such a text never
 // occurs in a decoded archive text.
-std::optional<QByteArray> ExactCp1252(const QString &text);
+std::optional<QByteArray> exactCp1252(const QString &text);
 
 // Whether `needle` (already lower-cased) occurs in `haystack` lower-cased.
 // An empty needle occurs nowhere.
-bool ContainsFolded(QByteArrayView haystack, QByteArrayView needle);
+bool containsFolded(QByteArrayView haystack, QByteArrayView needle);
 
 } // namespace RawText

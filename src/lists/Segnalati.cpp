@@ -2,7 +2,6 @@
 
 #include "lists/PageSearch.h"
 #include "lists/SummaryList.h"
-#include "output/ReportRiepilogo.h"
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 #include "ui_Segnalati.h"

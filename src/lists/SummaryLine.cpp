@@ -28,20 +28,20 @@ char *padOrCut(char *out, QByteArrayView text, int width)
 
 qsizetype SummaryLineLength(QByteArrayView note)
 {
-    return SummaryFixedLength + RawText::Trimmed(note).size();
+    return SummaryFixedLength + RawText::trimmed(note).size();
 }
 
 char *WriteSummaryLine(QByteArrayView data, QByteArrayView autore, QByteArrayView titolo, QByteArrayView note,
                        char *out)
 {
     out = put(out, "Data: ");
-    out = padOrCut(out, RawText::Trimmed(data), SummaryDateWidth);
+    out = padOrCut(out, RawText::trimmed(data), SummaryDateWidth);
     out = put(out, "  Autore: ");
-    out = padOrCut(out, RawText::Trimmed(autore), SummaryAuthorWidth);
+    out = padOrCut(out, RawText::trimmed(autore), SummaryAuthorWidth);
     out = put(out, "  Titolo: ");
-    out = padOrCut(out, RawText::Trimmed(titolo), SummaryTitleWidth);
+    out = padOrCut(out, RawText::trimmed(titolo), SummaryTitleWidth);
     out = put(out, "  Note: ");
-    return put(out, RawText::Trimmed(note));
+    return put(out, RawText::trimmed(note));
 }
 
 QString FormatSummaryLine(QByteArrayView data, QByteArrayView autore, QByteArrayView titolo, QByteArrayView note)
@@ -60,8 +60,8 @@ QString FormatSummaryLine(RecordView record)
 void FindSummaryLine(const QString &archivePath, const QString &line,
                      const std::function<void(int recordNumber, RecordView record)> &found)
 {
-    const std::optional<QByteArray> wanted = RawText::ExactCp1252(line);
-    const QByteArrayView target = wanted ? RawText::Trimmed(*wanted) : QByteArrayView();
+    const std::optional<QByteArray> wanted = RawText::exactCp1252(line);
+    const QByteArrayView target = wanted ? RawText::trimmed(*wanted) : QByteArrayView();
     char built[MaxSummaryLineLength];
     ScanArchive(archivePath, [&](int number, RecordView record) {
         // A line outside the code page belongs to no page; the archive is
@@ -71,7 +71,7 @@ void FindSummaryLine(const QString &archivePath, const QString &line,
         const QByteArrayView note = record.fieldBytes(Field::Note);
         // A line always begins with its label, so only its end can lose
         // blanks: the one after "Note:" when the note is empty.
-        const QByteArrayView trimmedNote = RawText::Trimmed(note);
+        const QByteArrayView trimmedNote = RawText::trimmed(note);
         const qsizetype length =
             trimmedNote.isEmpty() ? SummaryFixedLength - 1 : SummaryFixedLength + trimmedNote.size();
         if (length != target.size())

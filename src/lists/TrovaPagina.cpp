@@ -2,10 +2,10 @@
 
 #include "lists/PageSearch.h"
 #include "lists/SummaryList.h"
-#include "output/ReportRiepilogo.h"
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
 #include "platform/MessageDlg.h"
+#include "storage/Archive.h"
 #include "storage/Journal.h"
 #include "ui_TrovaPagina.h"
 #include "widgets/FormBehaviours.h"
@@ -60,10 +60,7 @@ void TfrmTrovaPagina::btnCercaClick()
         MessageDlg::warning(blocked.description(), this);
         return;
     } catch (const IoError &) {
-        MessageDlg::plain(QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
-                                         "Accertarsi di possedere i privilegi di scrittura nella cartella di "
-                                         "installazione del programma."),
-                          this);
+        MessageDlg::plain(ArchiveAccessMessage, this);
         return;
     } catch (const std::exception &e) {
         ReportError(e);

@@ -2,7 +2,12 @@
 
 #include "lists/SummaryListDialog.h"
 
+#include <QString>
+
 #include <memory>
+
+// The title of the window and of its printed summary.
+inline const QString TitoloRiepilogoRicerca = QStringLiteral("Riepilogo pagine diario");
 
 namespace Ui {
 class TfrmTrovaPagina;

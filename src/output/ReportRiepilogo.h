@@ -7,11 +7,8 @@
 
 // The printed summary of a list of pages: a title, the summary lines in a
 // fixed-pitch font on as many landscape A4 sheets as they need, and a
-// closing line with the date of printing.
-
-// Titles of the two lists that print it.
-inline const QString TitoloRiepilogoRicerca = QStringLiteral("Riepilogo pagine diario");
-inline const QString TitoloRiepilogoSegnalati = QStringLiteral("Elenco pagine da completare");
+// closing line with the date of printing. The title is the caller's: each
+// list that prints a summary names its own.
 
 // The height each summary line takes, in template units.
 inline constexpr double RiepilogoLineHeight = 12.822;

@@ -15,7 +15,7 @@ QDate today()
     return fixedDate().isValid() ? fixedDate() : QDate::currentDate();
 }
 
-void setFixedForTesting(const QDate &date)
+void setStandIn(const QDate &date)
 {
     fixedDate() = date;
 }

@@ -5,5 +5,5 @@
 // The local calendar date; tests fix it.
 namespace Clock {
 QDate today();
-void setFixedForTesting(const QDate &date); // an invalid date restores the system clock
+void setStandIn(const QDate &date); // an invalid date restores the system clock
 } // namespace Clock

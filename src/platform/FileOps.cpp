@@ -501,7 +501,7 @@ Operations &current()
     return inForce ? *inForce : system();
 }
 
-void setForTesting(Operations *operations)
+void setStandIn(Operations *operations)
 {
     inForce = operations;
 }

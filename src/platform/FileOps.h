@@ -97,7 +97,7 @@ Operations &current();
 Operations &system();
 
 // Tests put a stand-in in place; nullptr puts the system's back.
-void setForTesting(Operations *operations);
+void setStandIn(Operations *operations);
 
 // Whether diaries are opened through a link. An installed program keeps its
 // files in the user's data folder, where it never follows one: a link there

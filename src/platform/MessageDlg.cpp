@@ -76,7 +76,7 @@ MessageDlg::Answer MessageDlg::show(Kind kind, const QString &text, QWidget *par
     return fromButton(box.exec());
 }
 
-void MessageDlg::setTestMode(bool on)
+void MessageDlg::setStandIn(bool on)
 {
     testState() = TestState{};
     testState().on = on;

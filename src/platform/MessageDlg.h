@@ -10,7 +10,7 @@ class QWidget;
 // and error offer OK and Cancel; the confirmation offers Yes and No; the
 // plain box has no icon and a single OK.
 //
-// Tests switch on the test mode: no box is shown, each message is recorded
+// Tests put the stand-in in place: no box is shown, each message is recorded
 // and answered with the next queued answer (OK, or Yes for a confirmation,
 // when none is queued).
 class MessageDlg
@@ -37,8 +37,9 @@ public:
         return show(Kind::Confirmation, text, parent) != Answer::No;
     }
 
-    // Test hooks.
-    static void setTestMode(bool on);
+    // Tests: while the stand-in is on, the calls below record and answer;
+    // false puts the real boxes back and drops what was recorded or queued.
+    static void setStandIn(bool on);
     static void queueAnswer(Answer answer);
     static QList<Record> takeRecords();
     // Called while the box would be on screen, before the program goes on.

@@ -24,7 +24,7 @@ int open(QDialog &dialog)
     return dialog.result();
 }
 
-void setTestHook(Hook hook)
+void setStandIn(Hook hook)
 {
     testHook() = std::move(hook);
 }

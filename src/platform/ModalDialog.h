@@ -21,6 +21,6 @@ namespace ModalDialog {
 int open(QDialog &dialog);
 
 using Hook = std::function<void(QDialog &)>;
-void setTestHook(Hook hook); // an empty hook restores the modal loop
+void setStandIn(Hook hook); // an empty hook restores the modal loop
 
 } // namespace ModalDialog

@@ -31,12 +31,12 @@ void TMisc::Open(const QString &sCommand)
     QDesktopServices::openUrl(isUrl ? QUrl(target) : QUrl::fromLocalFile(target));
 }
 
-void TMisc::setRecordingForTesting(bool on)
+void TMisc::setStandIn(bool on)
 {
     recorder() = Recorder{on, {}};
 }
 
-QStringList TMisc::takeRecordedForTesting()
+QStringList TMisc::takeRecorded()
 {
     return std::exchange(recorder().commands, {});
 }

@@ -12,7 +12,8 @@ public:
     TMisc() = delete;
     static void Open(const QString &sCommand);
 
-    // Test hook: while recording, commands are collected instead of opened.
-    static void setRecordingForTesting(bool on);
-    static QStringList takeRecordedForTesting();
+    // Tests: while the stand-in is on, commands are collected instead of
+    // opened; false hands them to the desktop again.
+    static void setStandIn(bool on);
+    static QStringList takeRecorded();
 };

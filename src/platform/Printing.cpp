@@ -55,7 +55,7 @@ bool paintOn(QPrinter &printer, const report::PreparedReport &report, const repo
 {
     const bool range = printer.printRange() == QPrinter::PageRange;
     const QList<int> sheets =
-        report::SheetSequence(int(report.pages.size()), range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
+        report::sheetSequence(int(report.pages.size()), range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
                               printer.supportsMultipleCopies() ? 1 : printer.copyCount(), printer.collateCopies(),
                               printer.pageOrder() == QPrinter::LastPageFirst);
     printer.setFullPage(true);
@@ -174,7 +174,7 @@ report::SheetCallback keepWindowsPainted()
     };
 }
 
-void setPrintDialogStandInForTesting(PrintDialogStandIn function)
+void setStandIn(PrintDialogStandIn function)
 {
     standIn() = std::move(function);
 }

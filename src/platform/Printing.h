@@ -32,6 +32,6 @@ report::SheetCallback keepWindowsPainted();
 // would and returns whether the user confirmed. An empty one brings the
 // dialog back.
 using PrintDialogStandIn = std::function<bool(QPrinter &printer)>;
-void setPrintDialogStandInForTesting(PrintDialogStandIn standIn);
+void setStandIn(PrintDialogStandIn standIn);
 
 } // namespace Printing

@@ -60,7 +60,7 @@ void use(const QString &dataFolder, const QString &installedFolder)
     chosen() = {dataFolder, installedFolder};
 }
 
-void setForTesting(const QString &folder)
+void setStandIn(const QString &folder)
 {
     overrideFolder() = folder;
 }

@@ -25,6 +25,6 @@ void use(const QString &dataFolder, const QString &installedFolder);
 
 // Tests point the program at a folder of their own, for both kinds of file;
 // an empty text restores the choice of start-up.
-void setForTesting(const QString &folder);
+void setStandIn(const QString &folder);
 
 } // namespace ProgramFolder

@@ -1,5 +1,6 @@
 #include "storage/ApriArchivio.h"
 
+#include "access/DiaryKey.h"
 #include "access/InitialPassword.h"
 #include "access/SessionPassword.h"
 #include "help/Guida.h"
@@ -9,7 +10,6 @@
 #include "platform/WaitCursor.h"
 #include "storage/Catalogue.h"
 #include "storage/DiaryConversion.h"
-#include "access/DiaryKey.h"
 #include "storage/EncryptionNotices.h"
 #include "storage/Journal.h"
 #include "ui_ApriArchivio.h"
@@ -57,7 +57,7 @@ void TfrmApriArchivio::closeEvent(QCloseEvent *event)
 {
     event->accept();
     if (m_closeTo == CloseTo::Editor && !m_chosenEntry.isEmpty()) {
-        emit diaryChosen(m_chosenPath, Catalogue::DiaryNameOf(m_chosenEntry));
+        emit diaryChosen(m_chosenPath, Catalogue::diaryNameOf(m_chosenEntry));
         return;
     }
     emit closed();
@@ -78,7 +78,7 @@ void TfrmApriArchivio::BuildList()
     QPixmap blank(list->iconSize());
     blank.fill(Qt::transparent);
     const QIcon none(blank);
-    for (const QString &name : Catalogue::ListArchives(ProgramFolder::path())) {
+    for (const QString &name : Catalogue::listArchives(ProgramFolder::path())) {
         auto *entry = new QListWidgetItem(name, list);
         entry->setFont(font);
         entry->setForeground(Qt::black);
@@ -140,7 +140,7 @@ void TfrmApriArchivio::btnEliminaClick()
     // Removes the directory entry itself: a link goes, never what it points to.
     m_chosenPath = ArchivePathOf(entry);
     try {
-        if (Catalogue::DeleteArchive(m_chosenPath))
+        if (Catalogue::deleteArchive(m_chosenPath))
             MessageDlg::information(QStringLiteral("Il diario è stato eliminato con successo."), this);
     } catch (const ArchiveBlocked &busy) {
         MessageDlg::warning(busy.description(), this);

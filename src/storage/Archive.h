@@ -12,6 +12,12 @@
 // path, so that archives and their folder can travel between systems.
 inline constexpr int MaxArchivePathLength = 259;
 
+// What a window says when an archive cannot be read or written: the folder
+// of the program is where to look. The editor and the search both show it.
+inline const QString ArchiveAccessMessage = QStringLiteral(
+    "Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\rAccertarsi di possedere i privilegi "
+    "di scrittura nella cartella di installazione del programma.");
+
 // One open archive file. Every operation but the field operations throws
 // IoError on failure; the file is released when the object goes, so a
 // command's guarded block always closes it.

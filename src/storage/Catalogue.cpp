@@ -1,10 +1,10 @@
 #include "storage/Catalogue.h"
 
+#include "access/DiaryKey.h"
 #include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
-#include "access/DiaryKey.h"
 #include "storage/Journal.h"
 
 #include <QDir>
@@ -51,18 +51,18 @@ constexpr qsizetype MaxFileNameLength = 255;
 
 bool HasArchiveExtension(const QString &fileName)
 {
-    const QString extension = Extension();
+    const QString extension = Catalogue::extension();
     return fileName.size() >= extension.size() && AsciiUpper(fileName.right(extension.size())) == AsciiUpper(extension);
 }
 
 } // namespace
 
-QString ArchivePathOf(const QString &folder, const QString &diaryName)
+QString archivePathOf(const QString &folder, const QString &diaryName)
 {
-    return folder + diaryName + Extension();
+    return folder + diaryName + extension();
 }
 
-QString NameRefusal(const QString &folder, const QString &diaryName)
+QString nameRefusal(const QString &folder, const QString &diaryName)
 {
     const auto refused = std::find_if(diaryName.cbegin(), diaryName.cend(), IsRefused);
     if (refused != diaryName.cend()) {
@@ -81,14 +81,14 @@ QString NameRefusal(const QString &folder, const QString &diaryName)
                               "Non sono ammessi i nomi CON, PRN, AUX, NUL, da COM1 a COM9 e da LPT1 a LPT9, "
                               "da soli o seguiti da un punto.")
             .arg(diaryName);
-    if (ArchivePathOf(folder, diaryName).size() > MaxArchivePathLength)
+    if (archivePathOf(folder, diaryName).size() > MaxArchivePathLength)
         return QStringLiteral("Il nome del diario è troppo lungo: il percorso del file di archivio supererebbe "
                               "i %1 caratteri.")
             .arg(MaxArchivePathLength);
     // Every name made from the diary's (its journal, and the name a journal
     // that is not its own is set aside under) must fit the file system's
     // limit of a name: 255 bytes here, 255 UTF-16 units on Windows.
-    const QString longest = JournalPathOf(diaryName + Extension()) + QString(AsideSuffixLength, u'0');
+    const QString longest = JournalPathOf(diaryName + extension()) + QString(AsideSuffixLength, u'0');
 #ifdef Q_OS_WIN
     const qsizetype length = longest.size();
 #else
@@ -104,7 +104,7 @@ namespace {
 
 // The empty archive, then, once it is surely the new diary's own, its key
 // file when `passwordForm` is given, or else no key file at all.
-void CreateArchive(const QString &path, const QString *passwordForm)
+void createArchive(const QString &path, const QString *passwordForm)
 {
     // NewOnly fails when a file of that name appeared after the caller looked:
     // an existing diary is never truncated.
@@ -163,22 +163,22 @@ void CreateArchive(const QString &path, const QString *passwordForm)
 
 } // namespace
 
-void CreateEmptyArchive(const QString &path)
+void createEmptyArchive(const QString &path)
 {
-    CreateArchive(path, nullptr);
+    createArchive(path, nullptr);
 }
 
-void CreateEncryptedArchive(const QString &path, const QString &passwordForm)
+void createEncryptedArchive(const QString &path, const QString &passwordForm)
 {
-    CreateArchive(path, &passwordForm);
+    createArchive(path, &passwordForm);
 }
 
-bool DeleteArchive(const QString &path)
+bool deleteArchive(const QString &path)
 {
     return RemoveArchiveFiles(path);
 }
 
-bool AsciiFoldedLess(const QString &a, const QString &b)
+bool asciiFoldedLess(const QString &a, const QString &b)
 {
     const int folded = QString::compare(AsciiUpper(a), AsciiUpper(b), Qt::CaseSensitive);
     if (folded != 0)
@@ -187,7 +187,7 @@ bool AsciiFoldedLess(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
-QStringList ListArchives(const QString &folder)
+QStringList listArchives(const QString &folder)
 {
     // Without QDir::System, broken links, fifos, sockets and devices stay out.
     const QDir dir(folder);
@@ -196,13 +196,13 @@ QStringList ListArchives(const QString &folder)
         if (HasArchiveExtension(name))
             names.append(name);
     }
-    std::sort(names.begin(), names.end(), AsciiFoldedLess);
+    std::sort(names.begin(), names.end(), asciiFoldedLess);
     return names;
 }
 
-QString DiaryNameOf(const QString &fileName)
+QString diaryNameOf(const QString &fileName)
 {
-    return fileName.left(fileName.size() - Extension().size());
+    return fileName.left(fileName.size() - extension().size());
 }
 
 } // namespace Catalogue

@@ -10,14 +10,14 @@
 namespace Catalogue {
 
 // The extension of an archive file, with its dot.
-inline QString Extension()
+inline QString extension()
 {
     return QStringLiteral(".dia");
 }
 
 // The archive path of a diary name: the folder (with its trailing
 // separator), the name and the extension.
-QString ArchivePathOf(const QString &folder, const QString &diaryName);
+QString archivePathOf(const QString &folder, const QString &diaryName);
 
 // Why a diary name cannot become a file of the folder, as an Italian
 // sentence; empty when it can. A name is refused when it holds a character
@@ -28,38 +28,38 @@ QString ArchivePathOf(const QString &folder, const QString &diaryName);
 // path would be longer than MaxArchivePathLength, or when a name made from it
 // (its journal, or the name a foreign journal is set aside under) would be
 // longer than a file name can be.
-QString NameRefusal(const QString &folder, const QString &diaryName);
+QString nameRefusal(const QString &folder, const QString &diaryName);
 
 // Creates an empty archive at the path, never touching a file that already
 // lies there, and makes it reach the disk, folder included. A key file left
 // at its name by a deleted diary goes, as its journal does: the new diary is
 // in the clear. Throws IoError, with the system's reason, when the file
 // cannot be created or made durable (then no file is left behind).
-void CreateEmptyArchive(const QString &path);
+void createEmptyArchive(const QString &path);
 
 // The same for an encrypted diary: the empty archive and its key file, a new
 // random data key wrapped under the password's comparison form. When the key
 // file cannot be written, the archive goes too: an encrypted diary never
 // lies without its key.
-void CreateEncryptedArchive(const QString &path, const QString &passwordForm);
+void createEncryptedArchive(const QString &path, const QString &passwordForm);
 
 // Removes an archive's directory entry (a link goes, never what it points
 // to), then its journal, if any, and flushes the folder as well as the
 // system allows, holding the diary's exclusive lock. False when the archive
 // stays; throws ArchiveBlocked while another copy of the program uses it.
-bool DeleteArchive(const QString &path);
+bool deleteArchive(const QString &path);
 
 // The order of the list of diaries: character codes compared after folding
 // the letters a-z to capitals, every other character (accented letters
 // included) by its own code.
-bool AsciiFoldedLess(const QString &a, const QString &b);
+bool asciiFoldedLess(const QString &a, const QString &b);
 
 // The file names of the archives lying directly in the folder: plain files
 // (or links to plain files) whose name ends in ".dia" in any letter case,
-// in the order of AsciiFoldedLess. Folders and subfolders are not listed.
-QStringList ListArchives(const QString &folder);
+// in the order of asciiFoldedLess. Folders and subfolders are not listed.
+QStringList listArchives(const QString &folder);
 
 // The diary name of a listed file name: the name without its extension.
-QString DiaryNameOf(const QString &fileName);
+QString diaryNameOf(const QString &fileName);
 
 } // namespace Catalogue

@@ -137,13 +137,13 @@ void TfrmCreaArchivio::CreaDiario()
     }
 
     const QString folder = ProgramFolder::path();
-    const QString path = Catalogue::ArchivePathOf(folder, name);
+    const QString path = Catalogue::archivePathOf(folder, name);
     ui->lblFile->setText(path);
 
     // Checked before anything on disk is even looked at, so that a pasted
     // "../x" or "/tmp/x" can neither create nor probe a file outside the
     // program folder.
-    const QString refusal = Catalogue::NameRefusal(folder, name);
+    const QString refusal = Catalogue::nameRefusal(folder, name);
     if (!refusal.isEmpty()) {
         ReportError(IoError(refusal));
         return;
@@ -161,9 +161,9 @@ void TfrmCreaArchivio::CreaDiario()
     if (ui->chkCifra->isChecked()) {
         if (!MessageDlg::confirm(EncryptedConfirmation(), this))
             return;
-        Catalogue::CreateEncryptedArchive(path, SessionPassword::comparisonForm());
+        Catalogue::createEncryptedArchive(path, SessionPassword::comparisonForm());
     } else {
-        Catalogue::CreateEmptyArchive(path);
+        Catalogue::createEmptyArchive(path);
     }
     MessageDlg::information(QStringLiteral("Il file di archivio relativo al nuovo diario è stato creato con "
                                            "successo.\r\n\r\nE' ora possibile visualizzarlo nell'elenco dei diari "

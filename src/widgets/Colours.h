@@ -2,8 +2,10 @@
 
 #include <QColor>
 
-// The colours the forms share: the tops of their background gradients
-// (every gradient ends in white) and the focus highlight of the edits.
+// The colours the forms share: the tops of their background gradients, which
+// end in GradientEnd (white), and the focus highlight of the edits. Two
+// windows keep colours of their own, set where they are made: the credits run
+// from white down to dark brown, and the export window is one flat grey.
 namespace Colours {
 inline const QColor HubTop{0x67, 0x92, 0xB7};
 inline const QColor WorkTop{0x42, 0x7A, 0xA8};   // create, open, editor

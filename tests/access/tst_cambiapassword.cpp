@@ -63,10 +63,10 @@ private slots:
     void failedChangeLeavesEveryKeyAsItWas();
 
 private:
-    QWidget *screen() const { return Screens::CambiaPassword(); }
-    QWidget *login() const { return Screens::Password(); }
-    QLineEdit *edit(const char *name) const { return child<QLineEdit>(screen(), name); }
-    QAbstractButton *cmdOK() const { return child<QAbstractButton>(screen(), "cmdOK"); }
+    QWidget *screen() const { return Screens::cambiaPassword(); }
+    QWidget *login() const { return Screens::password(); }
+    QLineEdit *edit(const char *name) const { return find<QLineEdit>(screen(), name); }
+    QAbstractButton *cmdOK() const { return find<QAbstractButton>(screen(), "cmdOK"); }
     void fill(const QString &oldText, const QString &newText, const QString &confirm);
     void verifyBackAtLogin();
 
@@ -83,9 +83,9 @@ void TestCambiaPassword::initTestCase()
 void TestCambiaPassword::init()
 {
     m_seams = std::make_unique<GuiSeams>();
-    Screens::CreateAll();
+    Screens::createAll();
     WriteStoredPassword(u"ombrivo"_s);
-    Screens::ShowMainWindow();
+    Screens::showMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(login()));
     click(login(), "btnCambiaPassword");
     QVERIFY(QTest::qWaitForWindowActive(screen()));
@@ -93,7 +93,7 @@ void TestCambiaPassword::init()
 
 void TestCambiaPassword::cleanup()
 {
-    Screens::DestroyAll();
+    Screens::destroyAll();
     MessageDlg::takeRecords();
     m_seams.reset();
 }
@@ -115,15 +115,15 @@ void TestCambiaPassword::verifyBackAtLogin()
 {
     QVERIFY(!screen()->isVisible());
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
-    auto *entry = child<QLineEdit>(login(), "txtPassword");
+    QVERIFY(!Screens::avvio()->isVisible());
+    auto *entry = find<QLineEdit>(login(), "txtPassword");
     QCOMPARE(entry->text(), QString());
-    QCOMPARE(child<QLabel>(login(), "lblMemory")->text(), QString());
+    QCOMPARE(find<QLabel>(login(), "lblMemory")->text(), QString());
     QCOMPARE(login()->focusWidget(), entry);
     QVERIFY(QTest::qWaitForWindowActive(login()));
     QCOMPARE(QApplication::focusWidget(), entry);
-    QVERIFY(child(login(), "effPassword")->isVisible());
-    QVERIFY(!child<QAbstractButton>(login(), "cmdOK")->isEnabled());
+    QVERIFY(find(login(), "effPassword")->isVisible());
+    QVERIFY(!find<QAbstractButton>(login(), "cmdOK")->isEnabled());
     // Nothing typed here stays behind.
     for (const char *name : {"txtPasswordOld", "txtPasswordNew", "txtConferma"})
         QCOMPARE(edit(name)->text(), QString());
@@ -136,16 +136,16 @@ void TestCambiaPassword::window()
     QCOMPARE(screen()->minimumSize(), screen()->maximumSize());
     QVERIFY(screen()->windowFlags().testFlag(Qt::CustomizeWindowHint));
     QVERIFY(!screen()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QCOMPARE(child(screen(), "panContainer")->size(), QSize(385, 390));
+    QCOMPARE(find(screen(), "panContainer")->size(), QSize(385, 390));
     for (const char *name : {"txtPasswordOld", "txtPasswordNew", "txtConferma"})
         QCOMPARE(edit(name)->echoMode(), QLineEdit::Password);
-    QCOMPARE(child<QLabel>(screen(), "lblRigo05")->text(), u"Vecchia password:"_s);
-    QCOMPARE(child<QLabel>(screen(), "lblRigo06")->text(), u"Nuova password:"_s);
-    QCOMPARE(child<QLabel>(screen(), "lblRigo07")->text(), u"Conferma nuova password:"_s);
-    QCOMPARE(child<QAbstractButton>(screen(), "cmdEsci")->text(), u"Chiudi"_s);
+    QCOMPARE(find<QLabel>(screen(), "lblRigo05")->text(), u"Vecchia password:"_s);
+    QCOMPARE(find<QLabel>(screen(), "lblRigo06")->text(), u"Nuova password:"_s);
+    QCOMPARE(find<QLabel>(screen(), "lblRigo07")->text(), u"Conferma nuova password:"_s);
+    QCOMPARE(find<QAbstractButton>(screen(), "cmdEsci")->text(), u"Chiudi"_s);
     QCOMPARE(cmdOK()->text(), u"OK"_s);
     QVERIFY(!cmdOK()->isEnabled());
-    QVERIFY(!child(screen(), "lblMemory")->isVisible());
+    QVERIFY(!find(screen(), "lblMemory")->isVisible());
 }
 
 void TestCambiaPassword::showingStartsEmpty()
@@ -167,11 +167,11 @@ void TestCambiaPassword::framesFollowFocus()
     for (const auto &[editName, frameName] : pairs) {
         edit(editName)->setFocus();
         for (const auto &[otherEdit, otherFrame] : pairs)
-            QCOMPARE(child(screen(), otherFrame)->isVisible(), otherFrame == frameName);
+            QCOMPARE(find(screen(), otherFrame)->isVisible(), otherFrame == frameName);
     }
-    child(screen(), "cmdEsci")->setFocus();
+    find(screen(), "cmdEsci")->setFocus();
     for (const auto &[editName, frameName] : pairs)
-        QVERIFY(!child(screen(), frameName)->isVisible());
+        QVERIFY(!find(screen(), frameName)->isVisible());
 }
 
 void TestCambiaPassword::okNeedsAllThree_data()
@@ -213,7 +213,7 @@ void TestCambiaPassword::enterMovesAlongRing()
     QCOMPARE(QApplication::focusWidget(), edit("txtPasswordNew"));
     QTest::keyClick(edit("txtPasswordNew"), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), edit("txtConferma"));
-    QCOMPARE(takeMessages(), QStringList());
+    QCOMPARE(messages(), QList<Message>());
     QVERIFY(screen()->isVisible());
     QCOMPARE(readFile(passwordFile()), before);
 }
@@ -241,7 +241,7 @@ void TestCambiaPassword::successfulChange()
     MessageDlg::setOnShow([&](const MessageDlg::Record &) { shownOnTop = screen()->isVisible(); });
     click(screen(), "cmdOK");
     MessageDlg::setOnShow({});
-    QCOMPARE(takeMessages(), QStringList{Changed});
+    QCOMPARE(messages(), QList<Message>{plainBox(Changed)});
     QVERIFY(shownOnTop);
     verifyBackAtLogin();
 
@@ -253,14 +253,14 @@ void TestCambiaPassword::successfulChange()
 
     // The very next check at the login uses the new password.
     if (PasswordComparisonForm(newText) != u"OMBRIVO") {
-        type(child<QLineEdit>(login(), "txtPassword"), u"ombrivo"_s);
+        type(find<QLineEdit>(login(), "txtPassword"), u"ombrivo"_s);
         click(login(), "cmdOK");
-        QCOMPARE(takeMessages(), QStringList{u"Attenzione: password errata."_s});
+        QCOMPARE(messages(), QList<Message>{plainBox(u"Attenzione: password errata."_s)});
     }
-    type(child<QLineEdit>(login(), "txtPassword"), acceptedAfter);
+    type(find<QLineEdit>(login(), "txtPassword"), acceptedAfter);
     click(login(), "cmdOK");
-    QCOMPARE(takeMessages(), QStringList());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QCOMPARE(messages(), QList<Message>());
+    QVERIFY(Screens::avvio()->isVisible());
 }
 
 void TestCambiaPassword::oldPasswordWrong_data()
@@ -280,7 +280,7 @@ void TestCambiaPassword::oldPasswordWrong()
     const QByteArray before = readFile(passwordFile());
     fill(oldText, u"nuova"_s, u"nuova"_s);
     click(screen(), "cmdOK");
-    QCOMPARE(takeMessages(), QStringList{OldWrong});
+    QCOMPARE(messages(), QList<Message>{plainBox(OldWrong)});
     QCOMPARE(edit("txtPasswordOld")->text(), QString());
     QCOMPARE(QApplication::focusWidget(), edit("txtPasswordOld"));
     QCOMPARE(edit("txtPasswordNew")->text(), u"nuova"_s);
@@ -306,7 +306,7 @@ void TestCambiaPassword::notConfirmed()
     const QByteArray before = readFile(passwordFile());
     fill(u"ombrivo"_s, newText, confirm);
     click(screen(), "cmdOK");
-    QCOMPARE(takeMessages(), QStringList{NotConfirmed});
+    QCOMPARE(messages(), QList<Message>{plainBox(NotConfirmed)});
     QCOMPARE(edit("txtPasswordOld")->text(), u"ombrivo"_s);
     QCOMPARE(edit("txtPasswordNew")->text(), QString());
     QCOMPARE(edit("txtConferma")->text(), QString());
@@ -343,7 +343,7 @@ void TestCambiaPassword::failureKeepsScreenAndFile()
             QSKIP("this file system cannot lock a folder");
         click(screen(), "cmdOK");
     }
-    QCOMPARE(takeMessages(), QStringList{ChangeFailure});
+    QCOMPARE(messages(), QList<Message>{plainBox(ChangeFailure)});
     QCOMPARE(edit("txtPasswordOld")->text(), u"ombrivo"_s);
     QCOMPARE(edit("txtPasswordNew")->text(), u"nuova"_s);
     QCOMPARE(edit("txtConferma")->text(), u"nuova"_s);
@@ -358,7 +358,7 @@ void TestCambiaPassword::legacyValueReplacedByChange()
     writeValue(ScrambleText(u"OMBRIVO"_s).toLatin1());
     fill(u"Ombrivo"_s, u"nuova"_s, u"nuova"_s);
     click(screen(), "cmdOK");
-    QCOMPARE(takeMessages(), QStringList{Changed});
+    QCOMPARE(messages(), QList<Message>{plainBox(Changed)});
     QVERIFY(storedValue().startsWith(u"$argon2id$"));
     QVERIFY(CheckAccessPassword(u"nuova"_s));
     QVERIFY(!CheckAccessPassword(u"ombrivo"_s));
@@ -369,10 +369,10 @@ void TestCambiaPassword::esciLeavesFileUntouched()
     const QByteArray before = readFile(passwordFile());
     fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
     click(screen(), "cmdEsci");
-    QCOMPARE(takeMessages(), QStringList());
+    QCOMPARE(messages(), QList<Message>());
     verifyBackAtLogin();
     QCOMPARE(readFile(passwordFile()), before);
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
 }
 
 void TestCambiaPassword::keysEqualClicks_data()
@@ -398,8 +398,10 @@ void TestCambiaPassword::keysEqualClicks()
         fill(oldText, u"nuova"_s, u"nuova"_s);
         QCOMPARE(tabCycle(edit("txtPasswordOld")),
                  (QStringList{u"txtPasswordOld"_s, u"txtPasswordNew"_s, u"txtConferma"_s, u"cmdEsci"_s, u"cmdOK"_s}));
-        press(child<QAbstractButton>(screen(), command.constData()), how);
-        QStringList seen = takeMessages();
+        press(find<QAbstractButton>(screen(), command.constData()), how);
+        QStringList seen;
+        for (const auto &[kind, text] : messages())
+            seen << u"box %1: %2"_s.arg(int(kind)).arg(text);
         seen << (screen()->isVisible() ? u"change shown"_s : u"change hidden"_s)
              << (login()->isVisible() ? u"login shown"_s : u"login hidden"_s)
              << (storedValue() == before ? u"unchanged"_s : u"changed"_s);
@@ -421,9 +423,10 @@ void TestCambiaPassword::encryptedDiariesFollowThePassword()
     const QByteArray foreignBytes = DiaryKey::read(foreign);
     fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
     click(screen(), "cmdOK");
-    QCOMPARE(takeMessages(), (QStringList{Changed, u"I testi riservati di questi diari cifrati restano legati alla "
-                                                   u"password con cui erano stati cifrati, che non è quella appena "
-                                                   u"sostituita: gamma."_s}));
+    QCOMPARE(messages(), (QList<Message>{plainBox(Changed),
+                                         plainBox(u"I testi riservati di questi diari cifrati restano legati alla "
+                                                  u"password con cui erano stati cifrati, che non è quella appena "
+                                                  u"sostituita: gamma."_s)}));
     QCOMPARE(opensWith(mine, u"NUOVA"_s), DiaryKey::Outcome::Opened);
     QCOMPARE(opensWith(mine, u"OMBRIVO"_s), DiaryKey::Outcome::WrongPassword);
     QCOMPARE(DiaryKey::read(foreign), foreignBytes);
@@ -442,7 +445,7 @@ void TestCambiaPassword::failedChangeLeavesEveryKeyAsItWas()
             QSKIP("this file system cannot lock a folder");
         click(screen(), "cmdOK");
     }
-    QCOMPARE(takeMessages(), QStringList{ChangeFailure});
+    QCOMPARE(messages(), QList<Message>{plainBox(ChangeFailure)});
     QCOMPARE(DiaryKey::read(mine), before);
     QCOMPARE(opensWith(mine, u"OMBRIVO"_s), DiaryKey::Outcome::Opened);
 }

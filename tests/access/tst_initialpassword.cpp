@@ -62,7 +62,7 @@ void TestInitialPassword::createsMissingFolder()
     ProgramFolderFixture folder;
     const QString inner = folder.path() + u"ombrivo/"_s;
     QCOMPARE(runTool(inner), 0);
-    ProgramFolder::setForTesting(inner);
+    ProgramFolder::setStandIn(inner);
     QVERIFY(CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword)));
 }
 

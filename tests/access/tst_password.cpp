@@ -47,10 +47,10 @@ private slots:
     void keysEqualClicks();
 
 private:
-    TfrmPassword *login() const { return Screens::Password(); }
-    QLineEdit *txtPassword() const { return child<QLineEdit>(login(), "txtPassword"); }
-    QAbstractButton *cmdOK() const { return child<QAbstractButton>(login(), "cmdOK"); }
-    QLabel *lblMemory() const { return child<QLabel>(login(), "lblMemory"); }
+    TfrmPassword *login() const { return Screens::password(); }
+    QLineEdit *txtPassword() const { return find<QLineEdit>(login(), "txtPassword"); }
+    QAbstractButton *cmdOK() const { return find<QAbstractButton>(login(), "cmdOK"); }
+    QLabel *lblMemory() const { return find<QLabel>(login(), "lblMemory"); }
     void submit(const QString &how);
 
     std::unique_ptr<GuiSeams> m_seams;
@@ -64,15 +64,15 @@ void TestPassword::initTestCase()
 void TestPassword::init()
 {
     m_seams = std::make_unique<GuiSeams>();
-    Screens::CreateAll();
+    Screens::createAll();
     WriteStoredPassword(u"ombrivo"_s);
-    Screens::ShowMainWindow();
+    Screens::showMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(login()));
 }
 
 void TestPassword::cleanup()
 {
-    Screens::DestroyAll();
+    Screens::destroyAll();
     MessageDlg::takeRecords();
     m_seams.reset();
 }
@@ -97,25 +97,25 @@ void TestPassword::window()
     QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    auto *container = child(login(), "panContainer");
+    auto *container = find(login(), "panContainer");
     QCOMPARE(container->size(), QSize(360, 378));
     QCOMPARE(container->pos(), QPoint((388 - 360) / 2, (405 - 378) / 2));
     QCOMPARE(txtPassword()->echoMode(), QLineEdit::Password);
-    QCOMPARE(child<QLabel>(login(), "lblRigo05")->text(), u"Immetti la password e premi OK."_s);
-    QCOMPARE(child<QAbstractButton>(login(), "cmdEsci")->text(), u"Esci"_s);
-    QCOMPARE(child<QAbstractButton>(login(), "btnCambiaPassword")->text(), u"Cambia password"_s);
+    QCOMPARE(find<QLabel>(login(), "lblRigo05")->text(), u"Immetti la password e premi OK."_s);
+    QCOMPARE(find<QAbstractButton>(login(), "cmdEsci")->text(), u"Esci"_s);
+    QCOMPARE(find<QAbstractButton>(login(), "btnCambiaPassword")->text(), u"Cambia password"_s);
     QVERIFY(!cmdOK()->isEnabled());
     QVERIFY(!lblMemory()->isVisible());
     // Shown: the focus is in the entry. Only the login is visible.
     QCOMPARE(QApplication::focusWidget(), txtPassword());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestPassword::focusFrameFollowsFocus()
 {
-    auto *frame = child(login(), "effPassword");
+    auto *frame = find(login(), "effPassword");
     QVERIFY(frame->isVisible());
-    child(login(), "cmdEsci")->setFocus();
+    find(login(), "cmdEsci")->setFocus();
     QVERIFY(!frame->isVisible());
     txtPassword()->setFocus();
     QVERIFY(frame->isVisible());
@@ -152,9 +152,9 @@ void TestPassword::enterOnBlankDoesNothing()
     type(txtPassword(), u"  "_s);
     QTest::keyClick(txtPassword(), Qt::Key_Return);
     QTest::keyClick(txtPassword(), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(takeMessages(), QStringList());
+    QCOMPARE(messages(), QList<Message>());
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(txtPassword()->text(), u"  "_s);
 }
 
@@ -174,8 +174,8 @@ void TestPassword::correctPasswordLeadsToHub()
     QFETCH(QString, how);
     type(txtPassword(), typed);
     submit(how);
-    QCOMPARE(takeMessages(), QStringList());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QCOMPARE(messages(), QList<Message>());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(!login()->isVisible());
     // Nothing keeps the password once it has been checked.
     QCOMPARE(txtPassword()->text(), QString());
@@ -210,15 +210,15 @@ void TestPassword::wrongPasswordRefused()
     submit(how);
     MessageDlg::setOnShow({});
 
-    QCOMPARE(takeMessages(), QStringList{WrongPassword});
+    QCOMPARE(messages(), QList<Message>{plainBox(WrongPassword)});
     // Emptied only after the message has been closed.
     QCOMPARE(entryWhileShown, typed);
     QCOMPARE(txtPassword()->text(), QString());
     QCOMPARE(QApplication::focusWidget(), txtPassword());
-    QVERIFY(child(login(), "effPassword")->isVisible());
+    QVERIFY(find(login(), "effPassword")->isVisible());
     QVERIFY(!cmdOK()->isEnabled());
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(lblMemory()->text(), QString());
     QCOMPARE(readFile(passwordFile()), before);
 }
@@ -243,10 +243,10 @@ void TestPassword::unreadablePasswordKeepsEntry()
         QSKIP("root reads every file");
     type(txtPassword(), u"ombrivo"_s);
     click(login(), "cmdOK");
-    QCOMPARE(takeMessages(), QStringList{ReadFailure});
+    QCOMPARE(messages(), QList<Message>{plainBox(ReadFailure)});
     QCOMPARE(txtPassword()->text(), u"ombrivo"_s);
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(lblMemory()->text(), QString());
 }
 
@@ -255,8 +255,8 @@ void TestPassword::legacyValueAcceptedAndUpgraded()
     writeValue(ScrambleText(u"OMBRIVO"_s).toLatin1());
     type(txtPassword(), u" Ombrivo"_s);
     QTest::keyClick(txtPassword(), Qt::Key_Return);
-    QCOMPARE(takeMessages(), QStringList());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QCOMPARE(messages(), QList<Message>());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(storedValue().startsWith(u"$argon2id$"));
     QVERIFY(CheckAccessPassword(u"ombrivo"_s));
 }
@@ -265,7 +265,7 @@ void TestPassword::closeOnlyThroughOwnButtons()
 {
     QVERIFY(!login()->close());
     QVERIFY(login()->isVisible());
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
 }
 
 void TestPassword::esciEndsProgram()
@@ -273,21 +273,21 @@ void TestPassword::esciEndsProgram()
     type(txtPassword(), u"ombrivo"_s);
     const QByteArray before = readFile(passwordFile());
     click(login(), "cmdEsci");
-    QVERIFY(Screens::ProgramEnded());
+    QVERIFY(Screens::programEnded());
     QVERIFY(!login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
-    QCOMPARE(takeMessages(), QStringList());
+    QVERIFY(!Screens::avvio()->isVisible());
+    QCOMPARE(messages(), QList<Message>());
     QCOMPARE(readFile(passwordFile()), before);
 }
 
 void TestPassword::cambiaPasswordHandsOver()
 {
     click(login(), "btnCambiaPassword");
-    QVERIFY(child(static_cast<QWidget *>(Screens::CambiaPassword()), "txtPasswordOld"));
-    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::CambiaPassword())));
+    QVERIFY(find(static_cast<QWidget *>(Screens::cambiaPassword()), "txtPasswordOld"));
+    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::cambiaPassword())));
     QVERIFY(!login()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::avvio()->isVisible());
+    QVERIFY(!Screens::programEnded());
 }
 
 // A password file written again at start-up is said on the login screen, in
@@ -295,7 +295,7 @@ void TestPassword::cambiaPasswordHandsOver()
 // password, after which it could mislead.
 void TestPassword::passwordFileRestoredNotice()
 {
-    auto *notice = child<QLabel>(login(), "lblAvviso");
+    auto *notice = find<QLabel>(login(), "lblAvviso");
     QVERIFY(!notice->isVisible());
     login()->ShowPasswordFileRestored();
     QVERIFY(notice->isVisible());
@@ -304,13 +304,13 @@ void TestPassword::passwordFileRestoredNotice()
     QVERIFY(notice->wordWrap());
     QVERIFY2(notice->heightForWidth(notice->width()) <= notice->height(),
              qPrintable(QString::number(notice->heightForWidth(notice->width()))));
-    QVERIFY(notice->geometry().top() > child(login(), "shpSfondo")->geometry().bottom());
-    QVERIFY(notice->geometry().bottom() < child(login(), "cmdEsci")->geometry().top());
+    QVERIFY(notice->geometry().top() > find(login(), "shpSfondo")->geometry().bottom());
+    QVERIFY(notice->geometry().bottom() < find(login(), "cmdEsci")->geometry().top());
     QCOMPARE(QApplication::focusWidget(), txtPassword());
 
     click(login(), "btnCambiaPassword");
-    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::CambiaPassword())));
-    click(Screens::CambiaPassword(), "cmdEsci");
+    QVERIFY(QTest::qWaitForWindowActive(static_cast<QWidget *>(Screens::cambiaPassword())));
+    click(Screens::cambiaPassword(), "cmdEsci");
     QVERIFY(login()->isVisible());
     QVERIFY(!notice->isVisible());
 }
@@ -339,11 +339,13 @@ void TestPassword::keysEqualClicks()
         QCOMPARE(tabCycle(txtPassword()),
                  (QStringList{u"txtPassword"_s, u"cmdOK"_s, u"cmdEsci"_s, u"btnCambiaPassword"_s}));
         txtPassword()->setText(typed);
-        press(child<QAbstractButton>(login(), command.constData()), how);
-        QStringList seen = takeMessages();
-        for (QWidget *screen : QList<QWidget *>{login(), Screens::Avvio(), Screens::CambiaPassword()})
+        press(find<QAbstractButton>(login(), command.constData()), how);
+        QStringList seen;
+        for (const auto &[kind, text] : messages())
+            seen << u"box %1: %2"_s.arg(int(kind)).arg(text);
+        for (QWidget *screen : QList<QWidget *>{login(), Screens::avvio(), Screens::cambiaPassword()})
             seen << screen->objectName() + (screen->isVisible() ? u" shown"_s : u" hidden"_s);
-        seen << txtPassword()->text() << (Screens::ProgramEnded() ? u"ended"_s : u"running"_s);
+        seen << txtPassword()->text() << (Screens::programEnded() ? u"ended"_s : u"running"_s);
         outcomes << seen;
     }
     QCOMPARE(outcomes[1], outcomes[0]);

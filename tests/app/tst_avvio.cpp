@@ -29,13 +29,13 @@ private slots:
     void init()
     {
         seams = std::make_unique<GuiSeams>();
-        Screens::CreateAll();
-        hub = Screens::Avvio();
-        Screens::Show(hub);
+        Screens::createAll();
+        hub = Screens::avvio();
+        Screens::show(hub);
     }
     void cleanup()
     {
-        Screens::DestroyAll();
+        Screens::destroyAll();
         seams.reset();
     }
 
@@ -119,7 +119,7 @@ void TestAvvio::leadsToCatalogueScreens()
 {
     QFETCH(QString, control);
     QFETCH(bool, create);
-    QWidget *target = create ? static_cast<QWidget *>(Screens::CreaArchivio()) : Screens::ApriArchivio();
+    QWidget *target = create ? static_cast<QWidget *>(Screens::creaArchivio()) : Screens::apriArchivio();
     ShowHideLog log;
     log.watch(hub);
     log.watch(target);
@@ -132,14 +132,14 @@ void TestAvvio::leadsToCatalogueScreens()
     target->close();
     QVERIFY(hub->isVisible());
     QVERIFY(!target->isVisible());
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
     QCOMPARE(find("panContainer")->size(), QSize(995, 692));
 }
 
 void TestAvvio::webSite()
 {
     QTest::mouseClick(find<QAbstractButton>("imgSito"), Qt::LeftButton);
-    QCOMPARE(TMisc::takeRecordedForTesting(), QStringList{QString::fromUtf8(BuildSettings::WebSite)});
+    QCOMPARE(TMisc::takeRecorded(), QStringList{QString::fromUtf8(BuildSettings::WebSite)});
     QVERIFY(QString::fromUtf8(BuildSettings::WebSite).startsWith(u"https://"));
 }
 
@@ -153,12 +153,12 @@ void TestAvvio::endsProgram_data()
 void TestAvvio::endsProgram()
 {
     QFETCH(bool, byIcon);
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
     if (byIcon)
         QTest::mouseClick(find<QAbstractButton>("imgEsci"), Qt::LeftButton);
     else
         hub->close();
-    QVERIFY(Screens::ProgramEnded());
+    QVERIFY(Screens::programEnded());
     QVERIFY(MessageDlg::takeRecords().isEmpty());
 }
 
@@ -167,7 +167,7 @@ void TestAvvio::endsProgram()
 void TestAvvio::windowsOpenOverTheHub()
 {
     QStringList opened;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.parentWidget(), hub);
         QString what = QString::fromLatin1(dialog.metaObject()->className());
@@ -180,9 +180,9 @@ void TestAvvio::windowsOpenOverTheHub()
     QCOMPARE(opened, (QStringList{QStringLiteral("TfrmInfo"), QStringLiteral("TfrmSplash"),
                                   QStringLiteral("TfrmGuida Uno sguardo a Ombrivo")}));
     QVERIFY(hub->isVisible());
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
     QVERIFY(MessageDlg::takeRecords().isEmpty());
-    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    QVERIFY(TMisc::takeRecorded().isEmpty());
 }
 
 // The three screens about diaries share one help topic, word for word, each
@@ -191,22 +191,22 @@ void TestAvvio::diaryScreensShareTheirHelp()
 {
     QStringList texts;
     QList<QWidget *> parents;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         texts << fixtures::find<QLabel>(&dialog, "lblTitolo")->text() + u'|' +
                      fixtures::find<QPlainTextEdit>(&dialog, "txtGuida")->toPlainText();
         parents << dialog.parentWidget();
     });
     fixtures::click(hub, "btnCrea");
-    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::CreaArchivio(), "imgGuida"), Qt::LeftButton);
-    Screens::CreaArchivio()->close();
+    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::creaArchivio(), "imgGuida"), Qt::LeftButton);
+    Screens::creaArchivio()->close();
     fixtures::click(hub, "btnApri");
-    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::ApriArchivio(), "imgGuida"), Qt::LeftButton);
-    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::Diario(), "cmdGuida"), Qt::LeftButton);
+    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::apriArchivio(), "imgGuida"), Qt::LeftButton);
+    QTest::mouseClick(fixtures::find<QAbstractButton>(Screens::diario(), "cmdGuida"), Qt::LeftButton);
     QCOMPARE(texts.size(), 3);
     QVERIFY(texts[0].startsWith(QStringLiteral("Gestione dei diari|L'app Creazione nuovo diario")));
     QCOMPARE(texts[1], texts[0]);
     QCOMPARE(texts[2], texts[0]);
-    QCOMPARE(parents, (QList<QWidget *>{Screens::CreaArchivio(), Screens::ApriArchivio(), Screens::Diario()}));
+    QCOMPARE(parents, (QList<QWidget *>{Screens::creaArchivio(), Screens::apriArchivio(), Screens::diario()}));
 }
 
 void TestAvvio::formatsApplied()
@@ -232,24 +232,24 @@ void TestAvvio::tabOrder()
 // screens on view, what went to the desktop, the messages, the end.
 QStringList TestAvvio::runCommand(const char *name, Press how)
 {
-    Screens::DestroyAll();
-    Screens::CreateAll();
-    hub = Screens::Avvio();
-    Screens::Show(hub);
+    Screens::destroyAll();
+    Screens::createAll();
+    hub = Screens::avvio();
+    Screens::show(hub);
     QStringList outcome;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         QString what = QString::fromLatin1(dialog.metaObject()->className());
         if (auto *title = dialog.findChild<QLabel *>(QStringLiteral("lblTitolo")))
             what += u' ' + title->text();
         outcome << what + u" over " + dialog.parentWidget()->objectName();
     });
     press(find<QAbstractButton>(name), how);
-    for (QWidget *screen : QList<QWidget *>{Screens::Avvio(), Screens::CreaArchivio(), Screens::ApriArchivio()})
+    for (QWidget *screen : QList<QWidget *>{Screens::avvio(), Screens::creaArchivio(), Screens::apriArchivio()})
         outcome << screen->objectName() + (screen->isVisible() ? u" shown"_s : u" hidden"_s);
-    outcome << TMisc::takeRecordedForTesting();
+    outcome << TMisc::takeRecorded();
     for (const Message &message : messages())
         outcome << message.second;
-    if (Screens::ProgramEnded())
+    if (Screens::programEnded())
         outcome << QStringLiteral("ended");
     return outcome;
 }
@@ -289,13 +289,13 @@ void TestAvvio::f1OpensTheTopicInFront()
     QFETCH(QString, topic);
     if (!screen.isEmpty())
         fixtures::click(hub, screen.constData());
-    QWidget *front = Screens::CreaArchivio()->isVisible()   ? static_cast<QWidget *>(Screens::CreaArchivio())
-                     : Screens::ApriArchivio()->isVisible() ? static_cast<QWidget *>(Screens::ApriArchivio())
+    QWidget *front = Screens::creaArchivio()->isVisible()   ? static_cast<QWidget *>(Screens::creaArchivio())
+                     : Screens::apriArchivio()->isVisible() ? static_cast<QWidget *>(Screens::apriArchivio())
                                                             : static_cast<QWidget *>(hub);
     activate(front);
     QVERIFY(QTest::qWaitForWindowActive(front));
     QStringList opened;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         opened << fixtures::find<QLabel>(&dialog, "lblTitolo")->text() + u" over " +
                       dialog.parentWidget()->objectName();
     });
@@ -310,15 +310,15 @@ void TestAvvio::escapeDoesNothing()
 {
     activate(hub);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    ModalDialog::setTestHook([](QDialog &dialog) { QFAIL(dialog.metaObject()->className()); });
+    ModalDialog::setStandIn([](QDialog &dialog) { QFAIL(dialog.metaObject()->className()); });
     for (const char *name : {"imgInfo", "imgEsci"}) {
         find(name)->setFocus();
         shortcut(hub, Qt::Key_Escape);
     }
     QVERIFY(hub->isVisible());
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
     QVERIFY(messages().isEmpty());
-    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    QVERIFY(TMisc::takeRecorded().isEmpty());
 }
 
 // A focused picture shows a ring in the frame colours, and only while it
@@ -337,7 +337,7 @@ void TestAvvio::focusRing()
     QTest::keyClick(guida, Qt::Key_Tab);
     QVERIFY(!guida->hasFocus());
     QVERIFY(guida->grab().toImage().pixelColor(1, guida->height() / 2) != QColor(0x87, 0xCE, 0xEB));
-    ModalDialog::setTestHook([](QDialog &) {});
+    ModalDialog::setStandIn([](QDialog &) {});
     QTest::mouseClick(sito, Qt::LeftButton);
     QVERIFY(!sito->hasFocus());
     QCOMPARE(sito->focusPolicy(), Qt::TabFocus);

@@ -73,7 +73,7 @@ std::unique_ptr<QWidget> Make(const QString &name, const QString &archive)
         screen = std::make_unique<TfrmStampaPagina>(QStringLiteral("Diario"), QStringLiteral("1"), page);
     else if (name == u"TfrmGuida") {
         auto guida = std::make_unique<TfrmGuida>();
-        guida->ShowTopic(HelpTopics::Topic(HelpTopic::Diari));
+        guida->ShowTopic(HelpTopics::topic(HelpTopic::Diari));
         screen = std::move(guida);
     } else if (name == u"TfrmInfo")
         screen = std::make_unique<TfrmInfo>();

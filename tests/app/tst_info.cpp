@@ -30,7 +30,7 @@ const QString MailLink = QStringLiteral("\"mailto:") + SupportMail +
 template <typename Window> bool Open(QWidget *hub, const std::function<void(QDialog &)> &drive)
 {
     QPointer<QDialog> seen;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         seen = &dialog;
         drive(dialog);
     });
@@ -38,7 +38,7 @@ template <typename Window> bool Open(QWidget *hub, const std::function<void(QDia
         Window window(hub);
         ModalDialog::open(window);
     }
-    ModalDialog::setTestHook([](QDialog &) {});
+    ModalDialog::setStandIn([](QDialog &) {});
     return seen.isNull();
 }
 
@@ -128,7 +128,7 @@ void TestInfo::splashLayout()
     QCOMPARE(find(&splash, "btnChiudi")->geometry(), QRect(473, 402, 160, 34));
     auto *link = find<LinkText>(&splash, "lnkWeb");
     QCOMPARE(link->pos(), QPoint(54, 409));
-    QCOMPARE(link->text(), InfoLinks::HostName(WebSite));
+    QCOMPARE(link->text(), InfoLinks::hostName(WebSite));
     QVERIFY(!link->text().contains(QStringLiteral("://")));
     QVERIFY(link->width() >= QFontMetrics(link->font()).horizontalAdvance(link->text()));
     CheckArtwork(splash);
@@ -210,7 +210,7 @@ void TestInfo::linksOpened()
         QCOMPARE(find<LinkText>(&dialog, "lnkWeb")->colour(), LinkText::RestColour);
     };
     credits ? Open<TfrmSplash>(&hub, drive) : Open<TfrmInfo>(&hub, drive);
-    QCOMPARE(TMisc::takeRecordedForTesting(), (QStringList{command, command}));
+    QCOMPARE(TMisc::takeRecorded(), (QStringList{command, command}));
     QCOMPARE(messages(), QList<Message>{});
 }
 
@@ -267,7 +267,7 @@ void TestInfo::closeReturnsToHubUnchanged()
         QCOMPARE(find<LinkText>(&dialog, "lnkWeb")->colour(), LinkText::RestColour);
     };
     credits ? Open<TfrmSplash>(&hub, freshLink) : Open<TfrmInfo>(&hub, freshLink);
-    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    QVERIFY(TMisc::takeRecorded().isEmpty());
 }
 
 void TestInfo::keyboard_data()
@@ -307,7 +307,7 @@ void TestInfo::keyboard()
         result = dialog.result();
     };
     QVERIFY(credits ? Open<TfrmSplash>(&hub, drive) : Open<TfrmInfo>(&hub, drive));
-    QCOMPARE(TMisc::takeRecordedForTesting(), QStringList(4, credits ? WebSite : MailLink));
+    QCOMPARE(TMisc::takeRecorded(), QStringList(4, credits ? WebSite : MailLink));
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(MessageDlg::takeRecords().isEmpty());
 }

@@ -16,19 +16,19 @@ private slots:
 
 void TestInfoLinks::mailLink()
 {
-    QCOMPARE(InfoLinks::MailLink(QStringLiteral("aiuto@esempio.it")),
+    QCOMPARE(InfoLinks::mailLink(QStringLiteral("aiuto@esempio.it")),
              QStringLiteral("\"mailto:aiuto@esempio.it?subject=Software Ombrivo&body=Salve, desidererei avere le "
                             "seguenti informazioni sul software in oggetto:\""));
 }
 
 void TestInfoLinks::supportMailLinkUsesBuildAddress()
 {
-    const QString link = InfoLinks::SupportMailLink();
+    const QString link = InfoLinks::supportMailLink();
     QVERIFY(link.startsWith(QStringLiteral("\"mailto:") + QString::fromUtf8(BuildSettings::SupportMail) +
                             QStringLiteral("?subject=")));
     QVERIFY(link.endsWith(QStringLiteral(" in oggetto:\"")));
     QVERIFY(!link.contains(u'%'));
-    QCOMPARE(InfoLinks::SupportMailAddress(), QString::fromUtf8(BuildSettings::SupportMail));
+    QCOMPARE(InfoLinks::supportMailAddress(), QString::fromUtf8(BuildSettings::SupportMail));
 }
 
 void TestInfoLinks::hostName_data()
@@ -47,7 +47,7 @@ void TestInfoLinks::hostName()
 {
     QFETCH(QString, address);
     QFETCH(QString, host);
-    QCOMPARE(InfoLinks::HostName(address), host);
+    QCOMPARE(InfoLinks::hostName(address), host);
 }
 
 QTEST_GUILESS_MAIN(TestInfoLinks)

@@ -60,7 +60,7 @@ void watchStart()
     auto *timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
-        QWidget *login = Screens::Password();
+        QWidget *login = Screens::password();
         if (!login || !login->isVisible() || !login->windowHandle())
             return;
         timer->stop();
@@ -142,7 +142,7 @@ void TestProgramStart::initTestCase()
     // A light hash keeps the first start quick; the stored hash carries its
     // own cost, so checking it is unaffected.
     SetPasswordHashLimits(MinimumHashLimits());
-    MessageDlg::setTestMode(true);
+    MessageDlg::setStandIn(true);
     // The test program's folder holds no password file: the program runs as
     // installed, in a data folder under a home of the test's own.
     m_home = std::make_unique<QTemporaryDir>();
@@ -238,7 +238,7 @@ void TestProgramStart::uncreatableDataFolderIsReported()
 
     QVERIFY(run({}) != 0);
     QVERIFY(!observed().loginShown);
-    QVERIFY(!Screens::Password());
+    QVERIFY(!Screens::password());
     const QList<MessageDlg::Record> records = MessageDlg::takeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].kind, MessageDlg::Kind::Error);

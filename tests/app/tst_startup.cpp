@@ -55,13 +55,13 @@ private slots:
     {
         m_seams = std::make_unique<GuiSeams>();
         WriteStoredPassword(u"ombrivo"_s);
-        Screens::CreateAll();
-        Screens::ShowMainWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Screens::Password()));
+        Screens::createAll();
+        Screens::showMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Screens::password()));
     }
     void cleanup()
     {
-        Screens::DestroyAll();
+        Screens::destroyAll();
         MessageDlg::takeRecords();
         m_seams.reset();
     }
@@ -81,15 +81,15 @@ private:
 
 void TestStartup::logIn()
 {
-    auto *entry = Screens::Password()->findChild<QLineEdit *>(u"txtPassword"_s);
+    auto *entry = Screens::password()->findChild<QLineEdit *>(u"txtPassword"_s);
     QTest::keyClicks(entry, u"ombrivo"_s);
-    click(Screens::Password(), "cmdOK");
+    click(Screens::password(), "cmdOK");
 }
 
 void TestStartup::onlyLoginVisibleAtLaunch()
 {
-    QCOMPARE(visibleWindows(), QWidgetList{Screens::Password()});
-    QCOMPARE(QApplication::activeWindow(), Screens::Password());
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::password()});
+    QCOMPARE(QApplication::activeWindow(), Screens::password());
     QCOMPARE(QApplication::focusWidget()->objectName(), u"txtPassword"_s);
 }
 
@@ -98,45 +98,45 @@ void TestStartup::correctPasswordHandsOverToHub()
     // The hub is shown before the login is hidden: at no moment is there
     // no screen at all.
     ShowHideLog log;
-    log.watch(Screens::Password());
-    log.watch(Screens::Avvio());
+    log.watch(Screens::password());
+    log.watch(Screens::avvio());
     logIn();
     QCOMPARE(log.events, (QStringList{u"show TfrmAvvio"_s, u"hide TfrmPassword"_s}));
-    QCOMPARE(visibleWindows(), QWidgetList{Screens::Avvio()});
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::avvio()});
     QCOMPARE(MessageDlg::takeRecords().size(), 0);
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
 }
 
 void TestStartup::loginNeverShownAgain()
 {
     logIn();
     ShowCounter counter;
-    Screens::Password()->installEventFilter(&counter);
+    Screens::password()->installEventFilter(&counter);
     // Round trips from the hub: to the create-diary screen and back.
     for (int i = 0; i < 2; ++i) {
-        click(Screens::Avvio(), "btnCrea");
-        QCOMPARE(visibleWindows(), QWidgetList{Screens::CreaArchivio()});
-        Screens::CreaArchivio()->close();
-        QCOMPARE(visibleWindows(), QWidgetList{Screens::Avvio()});
+        click(Screens::avvio(), "btnCrea");
+        QCOMPARE(visibleWindows(), QWidgetList{Screens::creaArchivio()});
+        Screens::creaArchivio()->close();
+        QCOMPARE(visibleWindows(), QWidgetList{Screens::avvio()});
     }
     QCOMPARE(counter.shows, 0);
-    QVERIFY(!Screens::ProgramEnded());
+    QVERIFY(!Screens::programEnded());
     // Closing the hub ends the program, though the main window was only
     // hidden.
-    Screens::Avvio()->close();
-    QVERIFY(Screens::ProgramEnded());
+    Screens::avvio()->close();
+    QVERIFY(Screens::programEnded());
     QCOMPARE(counter.shows, 0);
 }
 
 void TestStartup::changeOfPasswordReturnsToLogin()
 {
-    click(Screens::Password(), "btnCambiaPassword");
-    QCOMPARE(visibleWindows(), QWidgetList{Screens::CambiaPassword()});
-    click(Screens::CambiaPassword(), "cmdEsci");
-    QCOMPARE(visibleWindows(), QWidgetList{Screens::Password()});
-    QVERIFY(!Screens::ProgramEnded());
+    click(Screens::password(), "btnCambiaPassword");
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::cambiaPassword()});
+    click(Screens::cambiaPassword(), "cmdEsci");
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::password()});
+    QVERIFY(!Screens::programEnded());
     logIn();
-    QCOMPARE(visibleWindows(), QWidgetList{Screens::Avvio()});
+    QCOMPARE(visibleWindows(), QWidgetList{Screens::avvio()});
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestStartup)
@@ -144,8 +144,8 @@ OMBRIVO_GUI_TEST_MAIN(TestStartup)
 // hides a label's text, on any screen.
 void TestStartup::labelsHeardAsShown()
 {
-    const QList<QWidget *> screens = {Screens::Password(),     Screens::Avvio(),        Screens::CambiaPassword(),
-                                      Screens::CreaArchivio(), Screens::ApriArchivio(), Screens::Diario()};
+    const QList<QWidget *> screens = {Screens::password(),     Screens::avvio(),        Screens::cambiaPassword(),
+                                      Screens::creaArchivio(), Screens::apriArchivio(), Screens::diario()};
     for (QWidget *screen : screens) {
         for (QLabel *label : screen->findChildren<QLabel *>()) {
             label->setText(label->text().isEmpty() ? u"12"_s : label->text());
@@ -161,7 +161,7 @@ void TestStartup::labelsHeardAsShown()
 // The focus frames are yellow with an outline that shades to white.
 void TestStartup::focusFramesShadeToWhite()
 {
-    const QList<QWidget *> screens = {Screens::Password(), Screens::CambiaPassword()};
+    const QList<QWidget *> screens = {Screens::password(), Screens::cambiaPassword()};
     int frames = 0;
     for (QWidget *screen : screens) {
         for (Shape *frame : screen->findChildren<Shape *>()) {

@@ -26,10 +26,10 @@ inline const QString EmptyArchive = QStringLiteral("L'archivio non contiene ness
 class EditorFixture
 {
 public:
-    EditorFixture() { Screens::CreateAll(); }
-    ~EditorFixture() { Screens::DestroyAll(); }
+    EditorFixture() { Screens::createAll(); }
+    ~EditorFixture() { Screens::destroyAll(); }
 
-    TfrmDiario *editor() const { return Screens::Diario(); }
+    TfrmDiario *editor() const { return Screens::diario(); }
 
     template <typename T = QWidget> T *find(const char *name) const { return fixtures::find<T>(editor(), name); }
     QLineEdit *edit(const char *name) const { return find<QLineEdit>(name); }
@@ -48,7 +48,7 @@ public:
     void show(const QString &path, const QString &name = QStringLiteral("Viaggi"))
     {
         editor()->ShowDiary(path, name);
-        Screens::Show(editor());
+        Screens::show(editor());
         editor()->activateWindow();
         QApplication::setActiveWindow(editor());
     }

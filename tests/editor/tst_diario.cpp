@@ -433,7 +433,7 @@ void TestDiario::defaultsWrittenOnClose()
     f->edit("txtLuogo")->setText(QStringLiteral("\tNapoli "));
     f->click("cmdEsci");
     QVERIFY(!f->editor()->isVisible());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
 
     const IniFile written = IniFile::load(ini);
     QCOMPARE(written.value(QStringLiteral("Diario"), QStringLiteral("Autore")), QStringLiteral("Marco Rossi"));
@@ -453,7 +453,7 @@ void TestDiario::defaultsUnwritableStillReturnsToHub()
     f->edit("txtAutore")->setText(QStringLiteral("Anna"));
     f->editor()->close(); // the window's close box
     QVERIFY(!f->editor()->isVisible());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(MessageDlg::takeRecords().isEmpty());
 }
 
@@ -558,7 +558,7 @@ void TestDiario::pageChosenInAListComesBack()
     QFETCH(QString, dialog);
     QFETCH(bool, byEnter);
     const QString path = f->open(threePages()); // page 2 is completed
-    ModalDialog::setTestHook([&](QDialog &window) {
+    ModalDialog::setStandIn([&](QDialog &window) {
         QCOMPARE(QString::fromLatin1(window.metaObject()->className()), dialog);
         if (auto *search = window.findChild<QAbstractButton *>(QStringLiteral("btnCerca")))
             QTest::mouseClick(search, Qt::LeftButton);
@@ -611,21 +611,21 @@ void TestDiario::startFrom(Start start, const char *focus)
 QStringList TestDiario::outcome(const std::function<void()> &run)
 {
     QStringList seen;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         QString what = QString::fromLatin1(dialog.metaObject()->className());
         if (auto *title = dialog.findChild<QLabel *>(QStringLiteral("lblTitolo")))
             what += u' ' + title->text();
         seen << what + u" over " + dialog.parentWidget()->objectName();
     });
     run();
-    ModalDialog::setTestHook([](QDialog &) {});
+    ModalDialog::setStandIn([](QDialog &) {});
     for (const Message &message : messages())
         seen << QString::number(int(message.first)) + u' ' + message.second;
     seen << u"page " + f->label("lblPosizione") << u"title " + f->text("txtTitolo")
          << (f->editor()->ReservedTextHidden() ? u"text hidden"_s : u"text shown"_s)
          << u"focus " + f->editor()->focusWidget()->objectName()
          << (f->editor()->isVisible() ? u"editor shown"_s : u"editor hidden"_s)
-         << (Screens::Avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s);
+         << (Screens::avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s);
     return seen;
 }
 
@@ -886,7 +886,7 @@ void TestDiario::f1OpensTheTopicInFront()
 {
     startFrom(Start::Page2, "txtTitolo");
     QStringList opened;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         QString what = QString::fromLatin1(dialog.metaObject()->className());
         if (auto *title = dialog.findChild<QLabel *>(QStringLiteral("lblTitolo")))
             what += u' ' + title->text();

@@ -77,6 +77,7 @@ private:
     std::unique_ptr<EditorFixture> f;
     std::unique_ptr<QTemporaryDir> m_dir;
     Pdf m_pdf;
+    std::unique_ptr<standins::PrintingStandIn> m_printDialog;
 };
 
 void TestEditorDialogs::init()
@@ -85,13 +86,13 @@ void TestEditorDialogs::init()
     WriteStoredPassword(Password);
     m_dir = std::make_unique<QTemporaryDir>();
     m_pdf = Pdf{m_dir->filePath(u"stampa.pdf"_s)};
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
+    m_printDialog = std::make_unique<standins::PrintingStandIn>(m_pdf.standIn());
 }
 
 void TestEditorDialogs::cleanup()
 {
-    Printing::setPrintDialogStandInForTesting({});
-    ModalDialog::setTestHook([](QDialog &) {});
+    m_printDialog.reset();
+    ModalDialog::setStandIn([](QDialog &) {});
     f.reset();
     m_dir.reset();
 }
@@ -140,7 +141,7 @@ void TestEditorDialogs::recallLeavesCheckBoxForUnknownFlag()
     auto *chk = f->find<QCheckBox>("chkCompletato");
     chk->setChecked(checkedBefore);
 
-    ModalDialog::setTestHook([](QDialog &window) {
+    ModalDialog::setStandIn([](QDialog &window) {
         if (auto *search = window.findChild<QAbstractButton *>(u"btnCerca"_s)) {
             fixtures::find<QLineEdit>(&window, "txtAutore")->setText(u"bianchi"_s);
             QTest::mouseClick(search, Qt::LeftButton);
@@ -173,7 +174,7 @@ void TestEditorDialogs::recallKeepsReservedTextOnView()
     reveal();
     QCOMPARE(f->find<QPlainTextEdit>("txtTesto")->toPlainText(), u"Primo testo"_s);
 
-    ModalDialog::setTestHook([](QDialog &window) {
+    ModalDialog::setStandIn([](QDialog &window) {
         if (auto *search = window.findChild<QAbstractButton *>(u"btnCerca"_s)) {
             fixtures::find<QLineEdit>(&window, "txtTitolo")->setText(u"lago"_s);
             QTest::mouseClick(search, Qt::LeftButton);
@@ -220,7 +221,7 @@ void TestEditorDialogs::pageDialogsPrintUnsavedEdits()
 
     const QString previewPdf = m_dir->filePath(u"anteprima.pdf"_s);
     QStringList opened;
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         opened << QString::fromLatin1(shown.metaObject()->className());
         if (auto *preview = qobject_cast<QPrintPreviewDialog *>(&shown)) {
             QPrinter printer(QPrinter::HighResolution);
@@ -262,7 +263,7 @@ void TestEditorDialogs::listStampaPrintsTitleAndLines()
     const QByteArray completed = page({"Carlo", "Fatto [tutto]", "02/02/2024", {}, {}, {}, "chiusa", "S\xEC"});
     f->open(numberedPage(1) + completed + pageTwo() + numberedPage(4));
     QStringList shown;
-    ModalDialog::setTestHook([&](QDialog &window) {
+    ModalDialog::setStandIn([&](QDialog &window) {
         if (auto *search = window.findChild<QAbstractButton *>(u"btnCerca"_s))
             QTest::mouseClick(search, Qt::LeftButton);
         auto *list = fixtures::find<QAbstractItemView>(&window, "lstRecords");
@@ -299,7 +300,7 @@ void TestEditorDialogs::exportHelpIsOwnedByExportWindow()
     QWidget *helpParent = nullptr;
     QString helpTitle;
     bool exportOpenUnder = false;
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         if (qobject_cast<TfrmExpDiario *>(&shown)) {
             exportWindow = &shown;
             click(&shown, "cmdGuida");
@@ -314,8 +315,8 @@ void TestEditorDialogs::exportHelpIsOwnedByExportWindow()
     f->click("cmdExcel");
     QVERIFY(exportWindow);
     QCOMPARE(helpParent, exportWindow);
-    QCOMPARE(helpTitle, HelpTopics::Topic(HelpTopic::Esportazione).title);
-    QVERIFY(helpTitle != HelpTopics::Topic(HelpTopic::Diari).title);
+    QCOMPARE(helpTitle, HelpTopics::topic(HelpTopic::Esportazione).title);
+    QVERIFY(helpTitle != HelpTopics::topic(HelpTopic::Diari).title);
     QVERIFY(exportOpenUnder);
 }
 
@@ -356,7 +357,7 @@ void TestEditorDialogs::enterPressesOnlyTheFocusedButton()
     QStringList buttonsPressed;
     QString focusedPressed;
     int windows = 0;
-    ModalDialog::setTestHook([&](QDialog &window) {
+    ModalDialog::setStandIn([&](QDialog &window) {
         if (++windows > 1) // nothing that Enter might open stays open
             return;
         if (results)
@@ -421,9 +422,9 @@ void TestEditorDialogs::enterPressesOnlyTheFocusedButton()
         window.close();
     });
     if (command.startsWith("hub:")) {
-        Screens::Show(Screens::Avvio());
-        QVERIFY(QTest::qWaitForWindowExposed(Screens::Avvio()));
-        click(Screens::Avvio(), command.mid(4).constData());
+        Screens::show(Screens::avvio());
+        QVERIFY(QTest::qWaitForWindowExposed(Screens::avvio()));
+        click(Screens::avvio(), command.mid(4).constData());
     } else {
         f->click(command.constData());
     }

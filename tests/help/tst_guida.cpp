@@ -36,7 +36,7 @@ struct Shown
 Shown OpenHelp(HelpTopic topic, QWidget *parent, const std::function<void(QDialog &)> &drive = {})
 {
     Shown shown;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         shown.caption = dialog.windowTitle();
         shown.title = find<QLabel>(&dialog, "lblTitolo")->text();
         shown.text = find<QPlainTextEdit>(&dialog, "txtGuida")->toPlainText();
@@ -47,7 +47,7 @@ Shown OpenHelp(HelpTopic topic, QWidget *parent, const std::function<void(QDialo
             drive(dialog);
     });
     ShowHelp(topic, parent);
-    ModalDialog::setTestHook([](QDialog &) {});
+    ModalDialog::setStandIn([](QDialog &) {});
     return shown;
 }
 
@@ -90,7 +90,7 @@ void TestGuida::showsTopic()
 {
     QFETCH(HelpTopic, topic);
     QWidget screen;
-    const HelpTopicText expected = HelpTopics::Topic(topic);
+    const HelpTopicText expected = HelpTopics::topic(topic);
     const Shown shown = OpenHelp(topic, &screen);
     QCOMPARE(shown.caption, QStringLiteral(" Guida all'utilizzo del software"));
     QCOMPARE(shown.title, expected.title);
@@ -168,7 +168,7 @@ void TestGuida::layout()
     QCOMPARE(find<QPushButton>(&guida, "btnChiudi")->text(), QStringLiteral("Chiudi"));
 
     // A long title stays whole.
-    guida.ShowTopic(HelpTopics::Topic(HelpTopic::Esportazione));
+    guida.ShowTopic(HelpTopics::topic(HelpTopic::Esportazione));
     auto *title = find<QLabel>(&guida, "lblTitolo");
     QVERIFY(title->width() >= QFontMetrics(title->font()).horizontalAdvance(title->text()));
 }
@@ -222,7 +222,7 @@ void TestGuida::linkColours()
     QCOMPARE(link->colour(), QColor(0xFF00008B));
     // A press that ends outside is no click: nothing is opened.
     if (releaseOutside || button != Qt::LeftButton)
-        QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+        QVERIFY(TMisc::takeRecorded().isEmpty());
 }
 
 void TestGuida::guideOpenedQuoted_data()
@@ -244,7 +244,7 @@ void TestGuida::guideOpenedQuoted()
     if (guidePresent)
         writeFile(seams->folder.file(QStringLiteral("Guida.pdf")), "%PDF-1.4\n");
     QWidget screen;
-    const HelpTopicText topic = HelpTopics::Topic(HelpTopic::Avvio);
+    const HelpTopicText topic = HelpTopics::topic(HelpTopic::Avvio);
     OpenHelp(HelpTopic::Avvio, &screen, [&](QDialog &dialog) {
         click(&dialog, control.toLatin1().constData());
         QVERIFY(dialog.isVisible());
@@ -252,8 +252,7 @@ void TestGuida::guideOpenedQuoted()
         QCOMPARE(find<QPlainTextEdit>(&dialog, "txtGuida")->toPlainText(), topic.paragraphs.join(u"\n\n"));
         QCOMPARE(find<LinkText>(&dialog, "lnkWeb")->colour(), LinkText::RestColour);
     });
-    QCOMPARE(TMisc::takeRecordedForTesting(),
-             QStringList{u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'});
+    QCOMPARE(TMisc::takeRecorded(), QStringList{u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'});
     QCOMPARE(messages(), QList<Message>{});
 }
 
@@ -261,14 +260,14 @@ void TestGuida::closes()
 {
     QWidget screen;
     int result = -1;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         click(&dialog, "btnChiudi");
         QVERIFY(!dialog.isVisible());
         result = dialog.result();
     });
     ShowHelp(HelpTopic::Diari, &screen);
     QCOMPARE(result, int(QDialog::Accepted));
-    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    QVERIFY(TMisc::takeRecorded().isEmpty());
 }
 
 // The text, the two links to the guide and the close button, in that
@@ -294,8 +293,7 @@ void TestGuida::keyboard()
         result = dialog.result();
         QCOMPARE(find<QAbstractButton>(&dialog, "btnChiudi")->toolTip(), QStringLiteral("Chiudi (Esc)"));
     });
-    QCOMPARE(TMisc::takeRecordedForTesting(),
-             QStringList(4, u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'));
+    QCOMPARE(TMisc::takeRecorded(), QStringList(4, u'"' + seams->folder.path() + QStringLiteral("Guida.pdf") + u'"'));
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(messages(), QList<Message>{});
 }

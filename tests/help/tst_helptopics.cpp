@@ -57,7 +57,7 @@ void TestHelpTopics::titlesAndCounts()
     QFETCH(HelpTopic, topic);
     QFETCH(QString, title);
     QFETCH(int, count);
-    const HelpTopicText t = HelpTopics::Topic(topic);
+    const HelpTopicText t = HelpTopics::topic(topic);
     QCOMPARE(t.title, title);
     QCOMPARE(t.paragraphs.size(), count);
 }
@@ -71,7 +71,7 @@ void TestHelpTopics::textJoinsParagraphs()
 {
     QFETCH(HelpTopic, topic);
     QFETCH(int, count);
-    const HelpTopicText t = HelpTopics::Topic(topic);
+    const HelpTopicText t = HelpTopics::topic(topic);
     const QString text = t.text();
 
     // No empty line at either end, none inside a paragraph, and exactly one
@@ -92,9 +92,9 @@ void TestHelpTopics::textJoinsParagraphs()
 
 void TestHelpTopics::joinOfFewParagraphs()
 {
-    QCOMPARE(HelpTopics::JoinParagraphs({}), QString());
-    QCOMPARE(HelpTopics::JoinParagraphs({QStringLiteral("Uno")}), QStringLiteral("Uno"));
-    QCOMPARE(HelpTopics::JoinParagraphs({QStringLiteral("Uno"), QStringLiteral("Due"), QStringLiteral("Tre")}),
+    QCOMPARE(HelpTopics::joinParagraphs({}), QString());
+    QCOMPARE(HelpTopics::joinParagraphs({QStringLiteral("Uno")}), QStringLiteral("Uno"));
+    QCOMPARE(HelpTopics::joinParagraphs({QStringLiteral("Uno"), QStringLiteral("Due"), QStringLiteral("Tre")}),
              QStringLiteral("Uno\r\n\r\nDue\r\n\r\nTre"));
 }
 
@@ -154,7 +154,7 @@ void TestHelpTopics::quotedParagraphs()
     QFETCH(HelpTopic, topic);
     QFETCH(int, index);
     QFETCH(QString, paragraph);
-    QCOMPARE(HelpTopics::Topic(topic).paragraphs.value(index), paragraph);
+    QCOMPARE(HelpTopics::topic(topic).paragraphs.value(index), paragraph);
 }
 
 void TestHelpTopics::toldParagraphsOpenWithTheirWords_data()
@@ -208,7 +208,7 @@ void TestHelpTopics::toldParagraphsOpenWithTheirWords()
     QFETCH(int, index);
     QFETCH(QString, opening);
     QFETCH(QStringList, mentions);
-    const QString paragraph = HelpTopics::Topic(topic).paragraphs.value(index);
+    const QString paragraph = HelpTopics::topic(topic).paragraphs.value(index);
     QVERIFY2(paragraph.startsWith(opening), qPrintable(paragraph));
     QVERIFY(paragraph.size() > opening.size() + 20);
     for (const QString &mention : mentions)
@@ -217,8 +217,8 @@ void TestHelpTopics::toldParagraphsOpenWithTheirWords()
 
 void TestHelpTopics::hubRepeatsDiaryParagraphsWithTwoWordings()
 {
-    const QStringList diari = HelpTopics::Topic(HelpTopic::Diari).paragraphs;
-    const QStringList hub = HelpTopics::Topic(HelpTopic::Avvio).paragraphs.mid(1, 11);
+    const QStringList diari = HelpTopics::topic(HelpTopic::Diari).paragraphs;
+    const QStringList hub = HelpTopics::topic(HelpTopic::Avvio).paragraphs.mid(1, 11);
     QCOMPARE(hub.size(), diari.size());
 
     QVERIFY(diari[0].contains(DiariFirst));
@@ -238,7 +238,7 @@ void TestHelpTopics::hubRepeatsDiaryParagraphsWithTwoWordings()
 
 void TestHelpTopics::hubNamesInitialPassword()
 {
-    const HelpTopicText t = HelpTopics::OverviewTopic(QStringLiteral("Parola è 7"));
+    const HelpTopicText t = HelpTopics::overviewTopic(QStringLiteral("Parola è 7"));
     QCOMPARE(t.paragraphs.size(), 15);
     QVERIFY(t.paragraphs[12].contains(QStringLiteral("\"Parola è 7\"")));
     QCOMPARE(t.text().count(QStringLiteral("Parola è 7")), 1);
@@ -248,13 +248,13 @@ void TestHelpTopics::hubNamesBuildPassword()
 {
     const QString password = QString::fromUtf8(BuildSettings::InitialPassword);
     QVERIFY(!password.isEmpty());
-    QVERIFY(HelpTopics::Topic(HelpTopic::Avvio).paragraphs[12].contains(u'"' + password + u'"'));
+    QVERIFY(HelpTopics::topic(HelpTopic::Avvio).paragraphs[12].contains(u'"' + password + u'"'));
 }
 
 void TestHelpTopics::guideCommandQuotesPathInProgramFolder()
 {
     ProgramFolderFixture folder;
-    QCOMPARE(HelpTopics::GuideCommand(), u'"' + folder.path() + QStringLiteral("Guida.pdf") + u'"');
+    QCOMPARE(HelpTopics::guideCommand(), u'"' + folder.path() + QStringLiteral("Guida.pdf") + u'"');
 }
 
 // Installed, the user's data folder holds no guide: it is read from where
@@ -262,7 +262,7 @@ void TestHelpTopics::guideCommandQuotesPathInProgramFolder()
 void TestHelpTopics::guideCommandReadsInstalledGuide()
 {
     ProgramFolder::use(QStringLiteral("/home/anna/.local/share/Ombrivo"), QStringLiteral("/usr/share/ombrivo"));
-    const QString command = HelpTopics::GuideCommand();
+    const QString command = HelpTopics::guideCommand();
     ProgramFolder::use(QString(), QString());
     QCOMPARE(command, QStringLiteral("\"/usr/share/ombrivo/Guida.pdf\""));
 }

@@ -421,7 +421,7 @@ void TestTrovaPagina::recallThroughTheModalOpening()
     writeFile(m_path, archiveOf(pages));
     TfrmTrovaPagina dialog(m_path);
     dialog.setRecallsPages(true);
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         QCOMPARE(&shown, &dialog);
         type(find<QLineEdit>(&shown, "txtLuogo"), QStringLiteral("lecco"));
         click(&shown, "btnCerca");

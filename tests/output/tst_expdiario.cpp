@@ -72,9 +72,9 @@ namespace {
 std::shared_ptr<int> CountExportHelp(QWidget *window)
 {
     auto count = std::make_shared<int>(0);
-    ModalDialog::setTestHook([count, window](QDialog &shown) {
+    ModalDialog::setStandIn([count, window](QDialog &shown) {
         if (qobject_cast<TfrmGuida *>(&shown) && shown.parentWidget() == window &&
-            find<QLabel>(&shown, "lblTitolo")->text() == HelpTopics::Topic(HelpTopic::Esportazione).title)
+            find<QLabel>(&shown, "lblTitolo")->text() == HelpTopics::topic(HelpTopic::Esportazione).title)
             ++*count;
     });
     return count;
@@ -131,7 +131,7 @@ void TestExpDiario::cleanup()
 {
     m_window.reset();
     messages();
-    TMisc::takeRecordedForTesting();
+    TMisc::takeRecorded();
     m_seams.reset();
 }
 
@@ -149,7 +149,7 @@ void TestExpDiario::windowAndGrid()
     TfrmExpDiario window(u"  "_s + m_archive + u" "_s); // the editor's path, untrimmed
     int rows = -1;
     QStringList cells;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         auto *view = find<QTableView>(&dialog, "grdRecords");
         rows = view->model()->rowCount();
         for (int r = 0; r < rows; ++r) {
@@ -203,15 +203,16 @@ void TestExpDiario::gridKeepsRowsReadBeforeAReadFailure()
     TfrmExpDiario window(m_archive);
     QStringList authors;
     int rows = -1;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         const QAbstractItemModel *model = find<QTableView>(&dialog, "grdRecords")->model();
         rows = model->rowCount();
         for (int r = 0; r < rows; ++r)
             authors << model->index(r, 1).data().toString();
     });
-    FileOps::setForTesting(&disk);
-    ModalDialog::open(window);
-    FileOps::setForTesting(nullptr);
+    {
+        const standins::FileOpsStandIn failing(disk);
+        ModalDialog::open(window);
+    }
     QVERIFY(disk.reached);
     QCOMPARE(rows, 300);
     QCOMPARE(authors.first(), u"Autore 1"_s);
@@ -331,7 +332,7 @@ void TestExpDiario::firstNoLeavesEarlierExport()
     click(m_window.get(), "cmdEsporta");
     QCOMPARE(messages(), QList<Message>{confirmationBox(FirstQuestion)});
     QCOMPARE(readFile(xls()), QByteArray("esportazione precedente"));
-    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    QVERIFY(TMisc::takeRecorded().isEmpty());
 }
 
 void TestExpDiario::secondNoLeavesFileUnopened()
@@ -347,7 +348,7 @@ void TestExpDiario::secondNoLeavesFileUnopened()
     QVERIFY(written.contains(QByteArray("<tr>" + cell("Mario") + cell("Citt\xE0") + cell("05/03/2024") +
                                         cell("Bologna") + cell("Anna") + cell("x&lt;y") + cell("S\xEC") + "</tr>")));
     QCOMPARE(written.count("<tr>"), 4);
-    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    QVERIFY(TMisc::takeRecorded().isEmpty());
     QVERIFY(m_window->isVisible());
 }
 
@@ -357,7 +358,7 @@ void TestExpDiario::yesOpensQuotedPath()
     open(threePages());
     click(m_window.get(), "cmdEsporta");
     QCOMPARE(messages(), (QList<Message>{confirmationBox(FirstQuestion), confirmationBox(SecondQuestion)}));
-    QCOMPARE(TMisc::takeRecordedForTesting(), QStringList{u'"' + xls() + u'"'});
+    QCOMPARE(TMisc::takeRecorded(), QStringList{u'"' + xls() + u'"'});
     QVERIFY(QFileInfo(xls()).isFile());
 }
 
@@ -429,7 +430,7 @@ void TestExpDiario::failingExport()
     MessageDlg::queueAnswer(MessageDlg::Answer::Yes);
     click(m_window.get(), "cmdEsporta");
     QCOMPARE(messages(), (QList<Message>{confirmationBox(FirstQuestion), plainBox(Failure)}));
-    QVERIFY(TMisc::takeRecordedForTesting().isEmpty());
+    QVERIFY(TMisc::takeRecorded().isEmpty());
     lock.reset();
     if (lockFolder)
         QVERIFY(!QFileInfo::exists(xls()));
@@ -482,7 +483,7 @@ void TestExpDiario::keysEqualClicks()
         QStringList seen;
         for (const Message &message : messages())
             seen << message.second;
-        seen << TMisc::takeRecordedForTesting().replaceInStrings(m_seams->folder.path(), u"<folder>/"_s)
+        seen << TMisc::takeRecorded().replaceInStrings(m_seams->folder.path(), u"<folder>/"_s)
              << (QFileInfo::exists(xls()) ? u"exported"_s : u"no file"_s)
              << (m_window->isVisible() ? u"shown"_s : u"closed"_s) << QString::number(*help);
         outcomes << seen;

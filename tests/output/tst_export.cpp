@@ -6,8 +6,8 @@
 #include "output/ExportWriter.h"
 #include "platform/IoError.h"
 #include "platform/SafeFile.h"
-#include "platform/SyncLog.h"
 #include "support/LockedFolder.h"
+#include "support/SyncLog.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -34,6 +34,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The titles the two lists give their summaries.
+const QString SearchTitle = QStringLiteral("Riepilogo pagine diario");
+const QString ToCompleteTitle = QStringLiteral("Elenco pagine da completare");
+
 Page editedPage()
 {
     Page page;
@@ -117,6 +121,7 @@ private:
     std::unique_ptr<GuiSeams> m_seams;
     std::unique_ptr<QTemporaryDir> m_dir;
     PrintToPdf m_pdf;
+    std::unique_ptr<standins::PrintingStandIn> m_printDialog;
 };
 
 void TestPrintDialogs::init()
@@ -124,12 +129,12 @@ void TestPrintDialogs::init()
     m_seams = std::make_unique<GuiSeams>();
     m_dir = std::make_unique<QTemporaryDir>();
     m_pdf = PrintToPdf{m_dir->filePath(u"stampa.pdf"_s)};
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
+    m_printDialog = std::make_unique<standins::PrintingStandIn>(m_pdf.standIn());
 }
 
 void TestPrintDialogs::cleanup()
 {
-    Printing::setPrintDialogStandInForTesting({});
+    m_printDialog.reset();
     m_dir.reset();
     m_seams.reset();
 }
@@ -180,7 +185,7 @@ void TestPrintDialogs::look()
         dialog = std::make_unique<TfrmAnteprimaPagina>(u"Viaggi"_s, u"3"_s, editedPage(), &editor);
     else
         dialog = std::make_unique<TfrmStampaPagina>(u"Viaggi"_s, u"3"_s, editedPage(), &editor);
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         QCOMPARE(shown.windowTitle(), caption);
         QCOMPARE(shown.size(), QSize(362, 287));
         QCOMPARE(shown.minimumSize(), shown.maximumSize());
@@ -232,7 +237,7 @@ void TestPrintDialogs::annullaDoesNothing()
     else
         dialog = std::make_unique<TfrmStampaPagina>(u"Viaggi"_s, u"3"_s, editedPage());
     QStringList opened;
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         if (&shown != dialog.get()) {
             opened << QString::fromLatin1(shown.metaObject()->className());
             return;
@@ -261,7 +266,7 @@ void TestPrintDialogs::previewShowsThePage()
     TfrmAnteprimaPagina dialog(u"Viaggi"_s, u"12"_s, editedPage());
     bool previewed = false;
     const QString previewPdf = m_dir->filePath(u"anteprima.pdf"_s);
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         if (&shown == &dialog) {
             click(&shown, "btnStampa");
             QVERIFY(!shown.isVisible()); // closed once the preview is closed
@@ -322,7 +327,7 @@ void TestPrintDialogs::previewShowsThePage()
 void TestPrintDialogs::printPutsOutThePage()
 {
     TfrmStampaPagina dialog(u"Viaggi"_s, u""_s, editedPage());
-    ModalDialog::setTestHook([&](QDialog &shown) {
+    ModalDialog::setStandIn([&](QDialog &shown) {
         QCOMPARE(&shown, &dialog); // no other window opens
         click(&shown, "btnStampa");
         QVERIFY(!shown.isVisible());
@@ -348,14 +353,14 @@ void TestPrintDialogs::printPutsOutThePage()
 
 void TestPrintDialogs::cancelledPrintPrintsNothingAndCloses()
 {
-    Printing::setPrintDialogStandInForTesting([this](QPrinter &printer) {
+    Printing::setStandIn([this](QPrinter &printer) {
         ++m_pdf.asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf.file);
         return false;
     });
     TfrmStampaPagina dialog(u"Viaggi"_s, u"3"_s, editedPage());
-    ModalDialog::setTestHook([&](QDialog &shown) { click(&shown, "btnStampa"); });
+    ModalDialog::setStandIn([&](QDialog &shown) { click(&shown, "btnStampa"); });
     ModalDialog::open(dialog);
     QCOMPARE(m_pdf.asked, 1);
     QVERIFY(!dialog.isVisible());
@@ -367,9 +372,9 @@ void TestPrintDialogs::cancelledPrintPrintsNothingAndCloses()
 // sheets of the report; closing it prints nothing.
 void TestPrintDialogs::printDialogComesFirst()
 {
-    Printing::setPrintDialogStandInForTesting({});
+    Printing::setStandIn({});
     QStringList shown;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         shown << QString::fromLatin1(dialog.metaObject()->className());
         auto *print = qobject_cast<QPrintDialog *>(&dialog);
         QVERIFY(print);
@@ -384,7 +389,7 @@ void TestPrintDialogs::printDialogComesFirst()
             buttons << button->text();
         QVERIFY2(buttons.contains(u"Annulla"_s), qPrintable(buttons.join(u", "_s)));
     });
-    PrintSummary(nullptr, TitoloRiepilogoRicerca, manyLines(150));
+    PrintSummary(nullptr, SearchTitle, manyLines(150));
     QCOMPARE(shown, QStringList({u"QPrintDialog"_s}));
     QCOMPARE(messages(), QList<Message>());
 }
@@ -392,9 +397,9 @@ void TestPrintDialogs::printDialogComesFirst()
 void TestPrintDialogs::printFailureIsReported()
 {
     m_pdf.file = m_dir->filePath(u"manca/stampa.pdf"_s); // a folder that is not there
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
+    Printing::setStandIn(m_pdf.standIn());
     TfrmStampaPagina dialog(u"Viaggi"_s, u"3"_s, editedPage());
-    ModalDialog::setTestHook([&](QDialog &shown) { click(&shown, "btnStampa"); });
+    ModalDialog::setStandIn([&](QDialog &shown) { click(&shown, "btnStampa"); });
     ModalDialog::open(dialog);
     QCOMPARE(messages(), QList<Message>({{MessageDlg::Kind::Error, u"Impossibile stampare: la stampante o il file "
                                                                    u"scelto non è disponibile."_s}}));
@@ -411,7 +416,7 @@ void TestPrintDialogs::fullDiskKeepsEarlierPdf()
     {
         const FileSizeLimit limit(4096);
         QVERIFY(limit.set());
-        PrintSummary(nullptr, TitoloRiepilogoSegnalati, manyLines(150));
+        PrintSummary(nullptr, ToCompleteTitle, manyLines(150));
     }
     QCOMPARE(m_pdf.asked, 1);
     QCOMPARE(messages(), QList<Message>({{MessageDlg::Kind::Error, u"Impossibile stampare: la stampante o il file "
@@ -430,7 +435,7 @@ void TestPrintDialogs::pdfInLockedFolderIsPrintedOver()
         const LockedFolder lock(m_dir->path());
         if (!lock.available())
             QSKIP("This file system cannot lock a folder.");
-        PrintSummary(nullptr, TitoloRiepilogoSegnalati, manyLines(150));
+        PrintSummary(nullptr, ToCompleteTitle, manyLines(150));
     }
     QCOMPARE(m_pdf.asked, 1);
     QCOMPARE(messages(), QList<Message>());
@@ -441,13 +446,13 @@ void TestPrintDialogs::pdfInLockedFolderIsPrintedOver()
 void TestPrintDialogs::summaryPrint()
 {
     const QStringList lines = manyLines(150);
-    PrintSummary(nullptr, TitoloRiepilogoSegnalati, lines);
+    PrintSummary(nullptr, ToCompleteTitle, lines);
     QCOMPARE(m_pdf.asked, 1);
 
     const QStringList sheets = pdfSheets(m_pdf.file);
     QCOMPARE(sheets.size(), 3);
-    QVERIFY(sheets.at(0).contains(TitoloRiepilogoSegnalati));
-    QVERIFY(!sheets.at(1).contains(TitoloRiepilogoSegnalati) && !sheets.at(2).contains(TitoloRiepilogoSegnalati));
+    QVERIFY(sheets.at(0).contains(ToCompleteTitle));
+    QVERIFY(!sheets.at(1).contains(ToCompleteTitle) && !sheets.at(2).contains(ToCompleteTitle));
     QVERIFY(sheets.at(2).contains(u"Stampa eseguita in data 05/03/2024"_s));
     QVERIFY(!sheets.at(0).contains(u"Stampa eseguita"_s) && !sheets.at(1).contains(u"Stampa eseguita"_s));
     // Every line once, in order, over the sheets.
@@ -497,25 +502,25 @@ void TestPrintDialogs::summarySheetsAsChosen()
         printer.setCopyCount(copies);
         printer.setCollateCopies(collate);
     };
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
-    PrintSummary(nullptr, TitoloRiepilogoRicerca, manyLines(150));
+    Printing::setStandIn(m_pdf.standIn());
+    PrintSummary(nullptr, SearchTitle, manyLines(150));
 
     // The title tells the first sheet, the date the third.
     QList<int> printed;
     for (const QString &sheet : pdfSheets(m_pdf.file))
-        printed << (sheet.contains(TitoloRiepilogoRicerca) ? 1 : sheet.contains(u"Stampa eseguita"_s) ? 3 : 2);
+        printed << (sheet.contains(SearchTitle) ? 1 : sheet.contains(u"Stampa eseguita"_s) ? 3 : 2);
     QCOMPARE(printed, sheets);
 }
 
 void TestPrintDialogs::summaryCancelled()
 {
-    Printing::setPrintDialogStandInForTesting([this](QPrinter &printer) {
+    Printing::setStandIn([this](QPrinter &printer) {
         ++m_pdf.asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf.file);
         return false;
     });
-    PrintSummary(nullptr, TitoloRiepilogoRicerca, manyLines(3));
+    PrintSummary(nullptr, SearchTitle, manyLines(3));
     QCOMPARE(m_pdf.asked, 1);
     QVERIFY(!QFile::exists(m_pdf.file));
     QCOMPARE(messages(), QList<Message>());
@@ -531,8 +536,8 @@ void TestPrintDialogs::longSummaryKeepsWindowsPainted()
         printing = true;
         QTimer::singleShot(0, [&] { firedWhilePrinting = printing; });
     };
-    Printing::setPrintDialogStandInForTesting(m_pdf.standIn());
-    PrintSummary(nullptr, TitoloRiepilogoRicerca, manyLines(5000));
+    Printing::setStandIn(m_pdf.standIn());
+    PrintSummary(nullptr, SearchTitle, manyLines(5000));
     printing = false;
     QVERIFY(firedWhilePrinting);
     QCOMPARE(pdfSheets(m_pdf.file).size(), 90);

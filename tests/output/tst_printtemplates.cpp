@@ -23,6 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The titles the two lists give their summaries.
+const QString SearchTitle = QStringLiteral("Riepilogo pagine diario");
+const QString ToCompleteTitle = QStringLiteral("Elenco pagine da completare");
+
 const QDate Today(2024, 3, 5);
 
 Page fullPage()
@@ -52,7 +56,7 @@ QString printed(const PreparedReport &prepared, const char *name)
     return item ? item->text() : QStringLiteral("<missing>");
 }
 
-PreparedReport preparedSummary(const QStringList &lines, const QString &title = TitoloRiepilogoRicerca)
+PreparedReport preparedSummary(const QStringList &lines, const QString &title = SearchTitle)
 {
     ReportTemplate rep = frxReport();
     FillRiepilogo(rep, title, lines);
@@ -447,7 +451,7 @@ void TestPrintTemplates::summaryHeights()
     QFETCH(double, bandHeight);
     ReportTemplate rep = frxReport();
     const QStringList lines = summaryLines(lineCount);
-    FillRiepilogo(rep, TitoloRiepilogoSegnalati, lines);
+    FillRiepilogo(rep, ToCompleteTitle, lines);
     QVERIFY(near(rep.findObject(QStringLiteral("txtRiepilogo"))->rect.height(), memoHeight, 1e-9));
     QVERIFY(near(rep.findBand(QStringLiteral("MasterData"))->height, bandHeight, 1e-9));
 
@@ -464,7 +468,7 @@ void TestPrintTemplates::summaryHeights()
     QCOMPARE(sheet.bands.at(2).name, QStringLiteral("Footer"));
     QVERIFY(near(sheet.bands.at(2).rect.top(), top + 30.24 + bandHeight, 1e-9));
 
-    QCOMPARE(sheet.item(QStringLiteral("txtTitolo"))->text(), TitoloRiepilogoSegnalati);
+    QCOMPARE(sheet.item(QStringLiteral("txtTitolo"))->text(), ToCompleteTitle);
     QCOMPARE(sheet.item(QStringLiteral("txtRiepilogo"))->text(), lines.join(u'\n'));
     QCOMPARE(sheet.item(QStringLiteral("txtPagina"))->text(), QStringLiteral("Stampa eseguita in data 05/03/2024"));
 }
@@ -521,7 +525,7 @@ void TestPrintTemplates::summaryIntoPdf()
     const QStringList lines = {line(QStringLiteral("iiii"), QStringLiteral("prima")),
                                line(QStringLiteral("WWWWWWWWWW"), QStringLiteral("seconda")),
                                line(QStringLiteral("Mario Rossi"), QStringLiteral("terza"))};
-    const PreparedReport prepared = preparedSummary(lines, TitoloRiepilogoSegnalati);
+    const PreparedReport prepared = preparedSummary(lines, ToCompleteTitle);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("riepilogo.pdf"));
     {
@@ -539,7 +543,7 @@ void TestPrintTemplates::summaryIntoPdf()
         }
         return qsizetype(-1);
     };
-    const qsizetype title = rowWith(TitoloRiepilogoSegnalati);
+    const qsizetype title = rowWith(ToCompleteTitle);
     QVERIFY2(title >= 0, qPrintable(sheets.at(0)));
     qsizetype previous = title;
     qsizetype column = -1;
@@ -601,7 +605,7 @@ void TestPrintTemplates::summaryEntriesWithLineBreaks()
     QCOMPARE(entry.mid(116, 8), u"  Note: "_s);
 
     ReportTemplate rep = frxReport();
-    FillRiepilogo(rep, TitoloRiepilogoRicerca, {before, entry, after});
+    FillRiepilogo(rep, SearchTitle, {before, entry, after});
     QStringList lines{before, entry.left(124) + printed.first()};
     lines += printed.mid(1);
     lines << after;

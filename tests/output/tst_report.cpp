@@ -598,7 +598,7 @@ void TestReport::paintsEverySheetIntoPdf()
     const QString none = dir.filePath(QStringLiteral("nessuna.pdf"));
     {
         QPdfWriter pdf(none);
-        QVERIFY(paintSheets(pdf, prepared, SheetSequence(3, 5, 6)));
+        QVERIFY(paintSheets(pdf, prepared, report::sheetSequence(3, 5, 6)));
     }
     QVERIFY(!QFile::exists(none));
 }
@@ -658,7 +658,7 @@ void TestReport::sheetSequence()
     QFETCH(bool, collate);
     QFETCH(bool, reverse);
     QFETCH(QList<int>, sheets);
-    QCOMPARE(SheetSequence(4, from, to, copies, collate, reverse), sheets);
+    QCOMPARE(report::sheetSequence(4, from, to, copies, collate, reverse), sheets);
 }
 
 QTEST_MAIN(TestReport)

@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
 
-#include "SyncLog.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
+#include "support/SyncLog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "support/Fixtures.h"
 #include "support/LockedFolder.h"
 
-#include "SyncLog.h"
 #include "platform/IoError.h"
 #include "platform/SafeFile.h"
+#include "support/SyncLog.h"
 
 #include <QDir>
 #include <QFileInfo>

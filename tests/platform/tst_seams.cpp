@@ -1,7 +1,9 @@
 #include "support/GuiTest.h"
 
 #include "platform/ErrorReport.h"
+#include "platform/FileOps.h"
 #include "platform/IoError.h"
+#include "platform/Printing.h"
 
 #include "app/InfoLinks.h"
 
@@ -45,6 +47,7 @@ private slots:
     void shellOpenHandsTheDesktopAUrl();
     void shellOpenHandsTheMailLink();
     void italianStandardButtons();
+    void printAndFileStandInsLastWhileTheyLive();
 
 private:
     std::unique_ptr<GuiSeams> seams;
@@ -70,7 +73,7 @@ void TestSeams::dialogPerOpening()
 {
     QWidget owner;
     QList<QPointer<QDialog>> seen;
-    ModalDialog::setTestHook([&](QDialog &dialog) {
+    ModalDialog::setStandIn([&](QDialog &dialog) {
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.parent(), &owner);
@@ -118,7 +121,7 @@ void TestSeams::shellOpenRecords()
 {
     TMisc::Open(QStringLiteral("\"/percorso/Guida.pdf\""));
     TMisc::Open(QStringLiteral("https://www.ombrivo.example"));
-    QCOMPARE(TMisc::takeRecordedForTesting(),
+    QCOMPARE(TMisc::takeRecorded(),
              QStringList({QStringLiteral("\"/percorso/Guida.pdf\""), QStringLiteral("https://www.ombrivo.example")}));
 }
 
@@ -147,7 +150,7 @@ void TestSeams::shellOpenHandsTheDesktopAUrl()
 {
     QFETCH(QString, command);
     QFETCH(QUrl, url);
-    TMisc::setRecordingForTesting(false);
+    TMisc::setStandIn(false);
     Desktop desktop;
     for (const char *scheme : {"file", "http", "https", "mailto"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
@@ -163,10 +166,10 @@ void TestSeams::shellOpenHandsTheDesktopAUrl()
 // subject and body read back as written.
 void TestSeams::shellOpenHandsTheMailLink()
 {
-    TMisc::setRecordingForTesting(false);
+    TMisc::setStandIn(false);
     Desktop desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &desktop, "open");
-    TMisc::Open(InfoLinks::MailLink(QStringLiteral("assistenza@ombrivo.example")));
+    TMisc::Open(InfoLinks::mailLink(QStringLiteral("assistenza@ombrivo.example")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     QCOMPARE(desktop.opened.size(), 1);
     const QUrl mail = desktop.opened.first();
@@ -187,4 +190,34 @@ void TestSeams::italianStandardButtons()
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestSeams)
+// The print dialog's and the file operations' stand-ins are in force while
+// they live; when they go, the real dialog and the system's operations are
+// back.
+void TestSeams::printAndFileStandInsLastWhileTheyLive()
+{
+    FileOps::Forwarding forwarding;
+    {
+        const standins::FileOpsStandIn standIn(forwarding);
+        QCOMPARE(&FileOps::current(), static_cast<FileOps::Operations *>(&forwarding));
+    }
+    QCOMPARE(&FileOps::current(), &FileOps::system());
+
+    QStringList dialogs;
+    ModalDialog::setStandIn([&](QDialog &dialog) { dialogs << QString::fromLatin1(dialog.metaObject()->className()); });
+    const report::PreparedReport report;
+    int asked = 0;
+    {
+        const standins::PrintingStandIn standIn([&](QPrinter &) {
+            ++asked;
+            return false;
+        });
+        QVERIFY(!Printing::print(report, nullptr));
+    }
+    QCOMPARE(asked, 1);
+    QCOMPARE(dialogs, QStringList());
+    QVERIFY(!Printing::print(report, nullptr)); // the hook closes the dialog: cancelled
+    QCOMPARE(asked, 1);
+    QCOMPARE(dialogs, QStringList{QStringLiteral("QPrintDialog")});
+}
+
 #include "tst_seams.moc"

@@ -54,8 +54,8 @@ class Recorder final : public FileOps::Forwarding
 {
 public:
     explicit Recorder(const QString &folder) : m_folder(QDir(folder).canonicalPath()) {}
-    ~Recorder() override { FileOps::setForTesting(nullptr); }
-    void install() { FileOps::setForTesting(this); }
+    ~Recorder() override { FileOps::setStandIn(nullptr); }
+    void install() { FileOps::setStandIn(this); }
 
     QList<Op> log;
     // Marks the instant a save was reported done.

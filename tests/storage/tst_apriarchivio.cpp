@@ -2,6 +2,7 @@
 #include "support/LockedFolder.h"
 
 #include "BuildSettings.h"
+#include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
 #include "access/SessionPassword.h"
 #include "app/Avvio.h"
@@ -9,7 +10,6 @@
 #include "editor/Diario.h"
 #include "storage/ApriArchivio.h"
 #include "storage/DiaryConversion.h"
-#include "access/DiaryKey.h"
 #include "storage/EncryptionNotices.h"
 #include "storage/ReservedCipher.h"
 
@@ -119,7 +119,7 @@ private slots:
     void deleteTakesTheKeyFile();
 
 private:
-    TfrmApriArchivio *screen() const { return Screens::ApriArchivio(); }
+    TfrmApriArchivio *screen() const { return Screens::apriArchivio(); }
     QListWidget *lstFiles() const { return screen()->findChild<QListWidget *>(u"lstFiles"_s); }
     QString label(const char *name) const { return screen()->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
     QStringList entries() const;
@@ -143,13 +143,13 @@ void TestApriArchivio::init()
 {
     m_seams = std::make_unique<GuiSeams>();
     SessionPassword::set(SessionPasswordText);
-    Screens::CreateAll();
+    Screens::createAll();
 }
 
 void TestApriArchivio::cleanup()
 {
     SessionPassword::clear();
-    Screens::DestroyAll();
+    Screens::destroyAll();
     m_seams.reset();
 }
 
@@ -170,11 +170,11 @@ void TestApriArchivio::addFiles(const QStringList &names) const
 // The way a user gets here: the hub's open button.
 void TestApriArchivio::openFromHub() const
 {
-    Screens::Show(Screens::Avvio());
-    QVERIFY(QTest::qWaitForWindowExposed(Screens::Avvio()));
-    click(Screens::Avvio(), "btnApri");
+    Screens::show(Screens::avvio());
+    QVERIFY(QTest::qWaitForWindowExposed(Screens::avvio()));
+    click(Screens::avvio(), "btnApri");
     QVERIFY(QTest::qWaitForWindowExposed(screen()));
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestApriArchivio::select(const QString &entry) const
@@ -292,7 +292,7 @@ void TestApriArchivio::warningsWithoutSelection()
     QCOMPARE(records[0].kind, MessageDlg::Kind::Warning);
     QCOMPARE(records[0].text, warning);
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Diario()->isVisible());
+    QVERIFY(!Screens::diario()->isVisible());
     QCOMPARE(entries(), files);
     for (const QString &name : files)
         QVERIFY(QFileInfo::exists(m_seams->folder.file(name)));
@@ -319,10 +319,10 @@ void TestApriArchivio::openHandsOverToEditor()
     click(screen(), "btnApri");
 
     QVERIFY(MessageDlg::takeRecords().isEmpty());
-    TfrmDiario *editor = Screens::Diario();
+    TfrmDiario *editor = Screens::diario();
     QVERIFY(editor->isVisible());
     QVERIFY(!screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
     QCOMPARE(editor->ArchivePath(), m_seams->folder.file(entry));
     QCOMPARE(editor->DiaryName(), diaryName);
     QCOMPARE(screen()->ChosenArchivePath(), m_seams->folder.file(entry));
@@ -352,7 +352,7 @@ void TestApriArchivio::openAtThePathLimit()
     openFromHub();
     select(entry);
     click(screen(), "btnApri");
-    TfrmDiario *editor = Screens::Diario();
+    TfrmDiario *editor = Screens::diario();
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->DiaryName(), name);
     MessageDlg::takeRecords();
@@ -431,7 +431,7 @@ void TestApriArchivio::deleteRemovesListedFile()
     QVERIFY(!screen()->OpensEditorOnClose());
     QCOMPARE(screen()->ChosenArchivePath(), QString());
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestApriArchivio::deleteRemovesLinkNotTarget()
@@ -518,9 +518,9 @@ void TestApriArchivio::closeReturnsToHub()
     else
         screen()->close();
 
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(!screen()->isVisible());
-    QVERIFY(!Screens::Diario()->isVisible());
+    QVERIFY(!Screens::diario()->isVisible());
     QVERIFY(MessageDlg::takeRecords().isEmpty());
     QCOMPARE(QFileInfo::exists(m_seams->folder.file(u"Uno.dia"_s)), !afterDeletion);
     QVERIFY(QFileInfo::exists(m_seams->folder.file(u"Due.dia"_s)));
@@ -592,8 +592,8 @@ void TestApriArchivio::keyboardOnly()
         QTest::keyClick(screen()->focusWidget(), Qt::Key_Tab);
     QCOMPARE(screen()->focusWidget()->objectName(), u"btnApri"_s);
     QTest::keyClick(screen()->focusWidget(), Qt::Key_Return);
-    QVERIFY(Screens::Diario()->isVisible());
-    QCOMPARE(Screens::Diario()->DiaryName(), u"beta"_s);
+    QVERIFY(Screens::diario()->isVisible());
+    QCOMPARE(Screens::diario()->DiaryName(), u"beta"_s);
     QVERIFY(MessageDlg::takeRecords().isEmpty());
 }
 
@@ -624,7 +624,7 @@ void TestApriArchivio::keysEqualClicks()
         if (!selected.isEmpty())
             select(selected);
         QStringList seen;
-        ModalDialog::setTestHook([&](QDialog &dialog) {
+        ModalDialog::setStandIn([&](QDialog &dialog) {
             seen << find<QLabel>(&dialog, "lblTitolo")->text() + u" over " + dialog.parentWidget()->objectName();
         });
         press(find<QAbstractButton>(screen(), command.constData()), how);
@@ -632,8 +632,8 @@ void TestApriArchivio::keysEqualClicks()
             seen << message.second;
         seen << entries() << QDir(m_seams->folder.path()).entryList(QDir::Files)
              << (screen()->isVisible() ? u"screen shown"_s : u"screen hidden"_s)
-             << (Screens::Avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s)
-             << (Screens::Diario()->isVisible() ? Screens::Diario()->DiaryName() : u"no editor"_s);
+             << (Screens::avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s)
+             << (Screens::diario()->isVisible() ? Screens::diario()->DiaryName() : u"no editor"_s);
         outcomes << seen;
     }
     QCOMPARE(outcomes[1], outcomes[0]);

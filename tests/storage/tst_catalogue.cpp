@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
 
 #include "platform/IoError.h"
-#include "platform/SyncLog.h"
 #include "storage/Catalogue.h"
+#include "support/SyncLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +42,8 @@ private slots:
 
 void TestCatalogue::archivePath()
 {
-    QCOMPARE(ArchivePathOf(QStringLiteral("/p/"), QStringLiteral("Viaggi")), QStringLiteral("/p/Viaggi.dia"));
-    QCOMPARE(ArchivePathOf(QStringLiteral("/p/"), QStringLiteral(" a b ")), QStringLiteral("/p/ a b .dia"));
+    QCOMPARE(archivePathOf(QStringLiteral("/p/"), QStringLiteral("Viaggi")), QStringLiteral("/p/Viaggi.dia"));
+    QCOMPARE(archivePathOf(QStringLiteral("/p/"), QStringLiteral(" a b ")), QStringLiteral("/p/ a b .dia"));
 }
 
 void TestCatalogue::diaryName_data()
@@ -60,7 +60,7 @@ void TestCatalogue::diaryName()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, name);
-    QCOMPARE(DiaryNameOf(fileName), name);
+    QCOMPARE(diaryNameOf(fileName), name);
 }
 
 void TestCatalogue::acceptedNames_data()
@@ -90,7 +90,7 @@ void TestCatalogue::acceptedNames_data()
 void TestCatalogue::acceptedNames()
 {
     QFETCH(QString, name);
-    QCOMPARE(NameRefusal(QStringLiteral("/p/"), name), QString());
+    QCOMPARE(nameRefusal(QStringLiteral("/p/"), name), QString());
 }
 
 void TestCatalogue::refusedNames_data()
@@ -132,7 +132,7 @@ void TestCatalogue::refusedNames()
 {
     QFETCH(QString, name);
     QFETCH(QString, mentions);
-    const QString refusal = NameRefusal(QStringLiteral("/p/"), name);
+    const QString refusal = nameRefusal(QStringLiteral("/p/"), name);
     QVERIFY2(refusal.contains(mentions), qPrintable(refusal));
 }
 
@@ -141,9 +141,9 @@ void TestCatalogue::pathLengthLimit()
 {
     const QString folder = u'/' + QString(30, u'c') + u'/';
     const int room = MaxArchivePathLength - int(folder.size()) - 4;
-    QCOMPARE(NameRefusal(folder, QString(room, u'x')), QString());
-    QCOMPARE(ArchivePathOf(folder, QString(room, u'x')).size(), MaxArchivePathLength);
-    const QString refusal = NameRefusal(folder, QString(room + 1, u'x'));
+    QCOMPARE(nameRefusal(folder, QString(room, u'x')), QString());
+    QCOMPARE(archivePathOf(folder, QString(room, u'x')).size(), MaxArchivePathLength);
+    const QString refusal = nameRefusal(folder, QString(room + 1, u'x'));
     QVERIFY2(refusal.contains(QStringLiteral("troppo lungo")), qPrintable(refusal));
 }
 
@@ -162,9 +162,9 @@ void TestCatalogue::fileNameLengthLimit()
     QFETCH(QString, letter);
     QFETCH(int, room);
     const QString folder = u"/c/"_s;
-    QCOMPARE(NameRefusal(folder, letter.repeated(room)), QString());
+    QCOMPARE(nameRefusal(folder, letter.repeated(room)), QString());
     QCOMPARE(QFile::encodeName(AsidePathOf(JournalPathOf(letter.repeated(room) + u".dia"_s)) + u"-99"_s).size(), 255);
-    const QString refusal = NameRefusal(folder, letter.repeated(room + 1));
+    const QString refusal = nameRefusal(folder, letter.repeated(room + 1));
     QCOMPARE(refusal, u"Il nome del diario è troppo lungo per i file che il programma gli affianca: sceglierne uno più "
                       u"corto."_s);
 }
@@ -173,7 +173,7 @@ void TestCatalogue::createsEmptyFile()
 {
     ProgramFolderFixture folder;
     const QString path = folder.file(QStringLiteral("Nuovo.dia"));
-    CreateEmptyArchive(path);
+    createEmptyArchive(path);
     QVERIFY(QFileInfo(path).isFile());
     QCOMPARE(QFileInfo(path).size(), 0);
 }
@@ -184,7 +184,7 @@ void TestCatalogue::neverClobbers()
     ProgramFolderFixture folder;
     const QString path = folder.file(QStringLiteral("Pieno.dia"));
     writeFile(path, numberedPage(1));
-    QVERIFY_THROWS_EXCEPTION(IoError, CreateEmptyArchive(path));
+    QVERIFY_THROWS_EXCEPTION(IoError, createEmptyArchive(path));
     QCOMPARE(readFile(path), numberedPage(1));
 }
 
@@ -195,7 +195,7 @@ void TestCatalogue::createdArchiveReachesTheDisk()
     ProgramFolderFixture folder;
     const QString path = folder.file(QStringLiteral("Nuovo.dia"));
     synclog::events().clear();
-    CreateEmptyArchive(path);
+    createEmptyArchive(path);
     const QStringList events = synclog::events();
     const qsizetype file = events.indexOf(QStringLiteral("sync ") + QFileInfo(path).canonicalFilePath());
     QVERIFY2(file >= 0, qPrintable(events.join(u" | ")));
@@ -212,7 +212,7 @@ void TestCatalogue::creationFailsWhenFolderSyncFails()
     synclog::failingPath() = QFileInfo(folder.path()).canonicalFilePath();
     QString description;
     try {
-        CreateEmptyArchive(path);
+        createEmptyArchive(path);
     } catch (const IoError &error) {
         description = error.description();
     }
@@ -220,7 +220,7 @@ void TestCatalogue::creationFailsWhenFolderSyncFails()
     QVERIFY2(description.startsWith(QStringLiteral("Impossibile creare il file di archivio")), qPrintable(description));
     QVERIFY2(description.contains(qt_error_string(EIO)), qPrintable(description));
     QVERIFY(!QFileInfo::exists(path));
-    CreateEmptyArchive(path);
+    createEmptyArchive(path);
     QVERIFY(QFileInfo(path).isFile());
 }
 
@@ -229,7 +229,7 @@ void TestCatalogue::creationFailureCarriesReason()
     ProgramFolderFixture folder;
     const QString path = folder.file(QStringLiteral("manca/Nuovo.dia"));
     try {
-        CreateEmptyArchive(path);
+        createEmptyArchive(path);
         QFAIL("no failure reported");
     } catch (const IoError &error) {
         QVERIFY2(error.description().startsWith(QStringLiteral("Impossibile creare il file di archivio")),
@@ -268,7 +268,7 @@ void TestCatalogue::order()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, sorted);
-    std::sort(names.begin(), names.end(), AsciiFoldedLess);
+    std::sort(names.begin(), names.end(), asciiFoldedLess);
     QCOMPARE(names, sorted);
 }
 
@@ -282,7 +282,7 @@ void TestCatalogue::listsOnlyArchivesDirectlyInFolder()
     QVERIFY(QDir(folder.path()).mkpath(u"sotto"_s));
     writeFile(folder.file(u"sotto/interno.dia"_s), QByteArray());
 
-    QCOMPARE(ListArchives(folder.path()),
+    QCOMPARE(listArchives(folder.path()),
              (QStringList{u".nascosto.dia"_s, u"Alfa.dia"_s, u"beta.dia"_s, u"GAMMA.DIA"_s, u"misto.DiA"_s}));
 }
 
@@ -297,7 +297,7 @@ void TestCatalogue::listsCaseVariantsInOneOrder()
         // Created forwards, then backwards: the folder's own order differs.
         for (qsizetype i = 0; i < names.size(); ++i)
             writeFile(folder.file(names.at(round == 0 ? i : names.size() - 1 - i)), QByteArray());
-        QCOMPARE(ListArchives(folder.path()), names);
+        QCOMPARE(listArchives(folder.path()), names);
     }
 }
 
@@ -309,13 +309,13 @@ void TestCatalogue::listsLinksToFiles()
     writeFile(target, QByteArray());
     QVERIFY(QFile::link(target, folder.file(u"collegato.dia"_s)));
     QVERIFY(QFile::link(elsewhere.filePath(u"manca.dia"_s), folder.file(u"rotto.dia"_s)));
-    QCOMPARE(ListArchives(folder.path()), QStringList{u"collegato.dia"_s});
+    QCOMPARE(listArchives(folder.path()), QStringList{u"collegato.dia"_s});
 }
 
 void TestCatalogue::listOfMissingFolderIsEmpty()
 {
     ProgramFolderFixture folder;
-    QCOMPARE(ListArchives(folder.file(u"nessuna/"_s)), QStringList());
+    QCOMPARE(listArchives(folder.file(u"nessuna/"_s)), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)

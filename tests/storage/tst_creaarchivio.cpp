@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "BuildSettings.h"
+#include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
 #include "access/SessionPassword.h"
 #include "app/Avvio.h"
 #include "app/Screens.h"
 #include "storage/CreaArchivio.h"
-#include "access/DiaryKey.h"
 #include "storage/EncryptionNotices.h"
 
 #include <QAbstractButton>
@@ -89,7 +89,7 @@ private slots:
     void keyFileFailureTakesTheArchive();
 
 private:
-    TfrmCreaArchivio *screen() const { return Screens::CreaArchivio(); }
+    TfrmCreaArchivio *screen() const { return Screens::creaArchivio(); }
     QCheckBox *chkCifra() const { return screen()->findChild<QCheckBox *>(u"chkCifra"_s); }
     QLineEdit *txtFile() const { return screen()->findChild<QLineEdit *>(u"txtFile"_s); }
     void openFromHub() const;
@@ -112,25 +112,25 @@ void TestCreaArchivio::init()
 {
     m_seams = std::make_unique<GuiSeams>();
     SessionPassword::set(ChangedPassword);
-    Screens::CreateAll();
+    Screens::createAll();
     openFromHub();
 }
 
 void TestCreaArchivio::cleanup()
 {
     SessionPassword::clear();
-    Screens::DestroyAll();
+    Screens::destroyAll();
     m_seams.reset();
 }
 
 // The way a user gets here: the hub's create button.
 void TestCreaArchivio::openFromHub() const
 {
-    Screens::Show(Screens::Avvio());
-    QVERIFY(QTest::qWaitForWindowActive(Screens::Avvio()));
-    click(Screens::Avvio(), "btnCrea");
+    Screens::show(Screens::avvio());
+    QVERIFY(QTest::qWaitForWindowActive(Screens::avvio()));
+    click(Screens::avvio(), "btnCrea");
     QVERIFY(QTest::qWaitForWindowActive(screen()));
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::paste(const QString &text) const
@@ -189,7 +189,7 @@ void TestCreaArchivio::createsTrimmedEmptyFile()
     QCOMPARE(created.size(), 0);
     QCOMPARE(screen()->findChild<QLabel *>(u"lblFile"_s)->text(), m_seams->folder.file(fileName));
     QVERIFY(!screen()->isVisible());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::blankName_data()
@@ -213,7 +213,7 @@ void TestCreaArchivio::blankName()
     QVERIFY(txtFile()->hasFocus());
     QVERIFY(folderEntries().isEmpty());
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 // The second attempt at the same name leaves the first diary as it was.
@@ -237,7 +237,7 @@ void TestCreaArchivio::nameInUse()
     QCOMPARE(folderEntries(), QStringList{u"Viaggi.dia"_s});
     QCOMPARE(txtFile()->text(), u" Viaggi "_s);
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::typedCharacters_data()
@@ -300,7 +300,7 @@ void TestCreaArchivio::pathLimit()
         QCOMPARE(records[0].text, CreatedInformation);
         QCOMPARE(folderEntries(), QStringList{name + u".dia"_s});
         QCOMPARE(QFileInfo(path).size(), 0);
-        QVERIFY(Screens::Avvio()->isVisible());
+        QVERIFY(Screens::avvio()->isVisible());
     } else {
         QCOMPARE(records[0].kind, MessageDlg::Kind::Error);
         QVERIFY2(records[0].text.contains(u"troppo lungo"_s), qPrintable(records[0].text));
@@ -345,7 +345,7 @@ void TestCreaArchivio::pastedUnsafeNameRefused()
         QVERIFY(!QFileInfo::exists(outsidePath));
     QCOMPARE(txtFile()->text(), pasted);
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::fileSystemRefusal_data()
@@ -382,7 +382,7 @@ void TestCreaArchivio::fileSystemRefusal()
     QVERIFY(folderEntries().isEmpty());
     QCOMPARE(txtFile()->text(), name);
     QVERIFY(screen()->isVisible());
-    QVERIFY(!Screens::Avvio()->isVisible());
+    QVERIFY(!Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::enterDoesNothing_data()
@@ -438,7 +438,7 @@ void TestCreaArchivio::everyCloseReturnsToHub()
     else
         screen()->close();
     QVERIFY(!screen()->isVisible());
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     QVERIFY(MessageDlg::takeRecords().isEmpty());
     QVERIFY(folderEntries().isEmpty());
 }
@@ -447,7 +447,7 @@ void TestCreaArchivio::showingAgainFindsEmptyField()
 {
     type(txtFile(), u"Primo"_s);
     click(screen(), "btnApplica");
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
     MessageDlg::takeRecords();
 
     openFromHub();
@@ -485,7 +485,7 @@ void TestCreaArchivio::keysEqualClicks()
         cleanup();
         init();
         QStringList seen;
-        ModalDialog::setTestHook([&](QDialog &dialog) {
+        ModalDialog::setStandIn([&](QDialog &dialog) {
             seen << find<QLabel>(&dialog, "lblTitolo")->text() + u" over " + dialog.parentWidget()->objectName();
         });
         type(txtFile(), typed);
@@ -493,7 +493,7 @@ void TestCreaArchivio::keysEqualClicks()
         for (const Message &message : messages())
             seen << message.second;
         seen << folderEntries() << txtFile()->text() << (screen()->isVisible() ? u"screen shown"_s : u"screen hidden"_s)
-             << (Screens::Avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s);
+             << (Screens::avvio()->isVisible() ? u"hub shown"_s : u"hub hidden"_s);
         outcomes << seen;
     }
     QCOMPARE(outcomes[1], outcomes[0]);
@@ -566,7 +566,7 @@ void TestCreaArchivio::createsEncrypted()
              DiaryKey::Outcome::Opened);
     QCOMPARE(DiaryKey::unwrap(DiaryKey::read(archive), PasswordComparisonForm(u"altra"_s), key),
              DiaryKey::Outcome::WrongPassword);
-    QVERIFY(Screens::Avvio()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
 }
 
 void TestCreaArchivio::initialPasswordRefusesEncryption_data()

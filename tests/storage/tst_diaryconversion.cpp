@@ -1,9 +1,9 @@
 #include "CrashLog.h"
 #include "support/Fixtures.h"
 
+#include "access/DiaryKey.h"
 #include "storage/Archive.h"
 #include "storage/DiaryConversion.h"
-#include "access/DiaryKey.h"
 #include "storage/ReservedCipher.h"
 
 #include <QDir>
@@ -379,7 +379,7 @@ void TestDiaryConversion::crashStates()
     };
     recorder.install();
     DiaryConversion::convert(path(), direction, Password);
-    FileOps::setForTesting(nullptr);
+    FileOps::setStandIn(nullptr);
     QCOMPARE(DiaryKey::isEncrypted(path()), direction == Direction::Encrypt);
     QVERIFY(std::any_of(recorder.log.cbegin(), recorder.log.cend(),
                         [](const crashlog::Op &op) { return op.kind == crashlog::Op::RenameOver; }));

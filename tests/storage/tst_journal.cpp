@@ -3,10 +3,10 @@
 
 #include "CrashLog.h"
 #include "platform/IoError.h"
-#include "platform/SyncLog.h"
 #include "storage/Catalogue.h"
 #include "storage/Journal.h"
 #include "storage/Page.h"
+#include "support/SyncLog.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -189,7 +189,7 @@ void TestJournal::everyCrashStateIsOldOrNew()
             after[number - 1] = bytes;
         expected.append(after);
     }
-    FileOps::setForTesting(nullptr);
+    FileOps::setStandIn(nullptr);
     QCOMPARE(pagesOf(path), expected.last());
 
     int states = 0;
@@ -390,16 +390,16 @@ void TestJournal::deleteAndCreateTakeTheJournal()
     const QByteArray journal = journalOfSave(dir.path(), path, 1);
 
     writeFile(JournalPathOf(path), journal);
-    QVERIFY(Catalogue::DeleteArchive(path));
+    QVERIFY(Catalogue::deleteArchive(path));
     QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
 
     writeFile(JournalPathOf(path), journal);
-    Catalogue::CreateEmptyArchive(path);
+    Catalogue::createEmptyArchive(path);
     QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
     QCOMPARE(pagesOf(path), QList<QByteArray>{});
     QCOMPARE(QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(Catalogue::ListArchives(dir.path() + u'/'), QStringList{Diary});
+    QCOMPARE(Catalogue::listArchives(dir.path() + u'/'), QStringList{Diary});
 }
 
 // The second of two saves in a row writes what it is given, reserved text
@@ -543,7 +543,7 @@ void TestJournal::anotherCopyNeverUndoesASave()
             if (count++ != at)
                 return;
             acted = true;
-            FileOps::setForTesting(nullptr);
+            FileOps::setStandIn(nullptr);
             try {
                 if (other == u"read") {
                     const QList<QByteArray> seen = pagesOf(path);
@@ -562,7 +562,7 @@ void TestJournal::anotherCopyNeverUndoesASave()
         };
         recorder.install();
         QCOMPARE(SavePage(path, recordOf(mine), number), number == 0 ? 4 : number);
-        FileOps::setForTesting(nullptr);
+        FileOps::setStandIn(nullptr);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(pagesOf(path) == saved, qPrintable(u"other copy at operation %1 undid the save"_s.arg(at)));
@@ -600,7 +600,7 @@ void TestJournal::heldLockSaysTheDiaryIsBusy()
     QCOMPARE(waits, (QList<bool>{true, false}));
     QCOMPARE(files.lock(holder, FileOps::Lock::Exclusive), FileOps::LockResult::Taken);
     QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, pagesOf(path));
-    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, Catalogue::DeleteArchive(path));
+    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, Catalogue::deleteArchive(path));
     QCOMPARE(readFile(path), numberedPage(1));
     QVERIFY(files.close(holder));
     SetLockWaitIndicator({});
@@ -627,7 +627,7 @@ void TestJournal::everyCrashStateOfRecoveryIsOld()
     crashlog::Recorder recorder(dir.path());
     recorder.install();
     RecoverArchive(path);
-    FileOps::setForTesting(nullptr);
+    FileOps::setStandIn(nullptr);
     QVERIFY(kindsOf(recorder.log).contains(u"write "_s + Diary));
     int states = 0;
     for (qsizetype prefix = 0; prefix <= recorder.log.size(); ++prefix) {

@@ -1,81 +1,37 @@
 #pragma once
 
-// One stand-in per seam of the program: while it lives, the seam answers for
-// the world (a folder of the caller's, no box on screen, no modal loop, no
-// desktop, a fixed date); when it goes, the seam is back to the program's own
-// behaviour. The screen tests and the guide tool, which draws the screens off
-// screen, both hold these, so the two never set a seam in one place and
-// forget to restore it in another.
-//
-// A stand-in restores the seam's default, not what was in force before it:
-// nest two of the same seam and the outer one's setting is gone with the
-// inner one.
+// The seams' stand-ins of platform/StandIns.h, which the guide tool holds
+// too, and those only the tests use: the print dialog and the archive's file
+// operations. Each puts the seam's real behaviour back when it goes.
 
-#include "platform/Clock.h"
-#include "platform/MessageDlg.h"
-#include "platform/ModalDialog.h"
-#include "platform/OpenURL.h"
-#include "platform/ProgramFolder.h"
-
-#include <QDate>
-#include <QString>
+#include "platform/FileOps.h"
+#include "platform/Printing.h"
+#include "platform/StandIns.h"
 
 #include <utility>
 
 namespace standins {
 
-// The program reads and writes its files in the given folder.
-class ProgramFolderStandIn
+// The print dialog is not shown: the function receives the printer as the
+// dialog would and answers whether the user confirmed.
+class PrintingStandIn
 {
 public:
-    explicit ProgramFolderStandIn(const QString &folder) { ProgramFolder::setForTesting(folder); }
-    ~ProgramFolderStandIn() { ProgramFolder::setForTesting(QString()); }
-    ProgramFolderStandIn(const ProgramFolderStandIn &) = delete;
-    ProgramFolderStandIn &operator=(const ProgramFolderStandIn &) = delete;
+    explicit PrintingStandIn(Printing::PrintDialogStandIn dialog) { Printing::setStandIn(std::move(dialog)); }
+    ~PrintingStandIn() { Printing::setStandIn({}); }
+    PrintingStandIn(const PrintingStandIn &) = delete;
+    PrintingStandIn &operator=(const PrintingStandIn &) = delete;
 };
 
-// Message boxes are recorded and answered from the queue, never shown.
-class MessageDlgStandIn
+// The archive's file operations go through the given ones, usually a
+// FileOps::Forwarding that changes a few of them.
+class FileOpsStandIn
 {
 public:
-    MessageDlgStandIn() { MessageDlg::setTestMode(true); }
-    ~MessageDlgStandIn() { MessageDlg::setTestMode(false); }
-    MessageDlgStandIn(const MessageDlgStandIn &) = delete;
-    MessageDlgStandIn &operator=(const MessageDlgStandIn &) = delete;
-};
-
-// Dialogs are handed to the hook instead of running a modal loop; by default
-// the hook leaves them as they are, and they close when it returns.
-class ModalDialogStandIn
-{
-public:
-    explicit ModalDialogStandIn(ModalDialog::Hook hook = [](QDialog &) {})
-    {
-        ModalDialog::setTestHook(std::move(hook));
-    }
-    ~ModalDialogStandIn() { ModalDialog::setTestHook({}); }
-    ModalDialogStandIn(const ModalDialogStandIn &) = delete;
-    ModalDialogStandIn &operator=(const ModalDialogStandIn &) = delete;
-};
-
-// What the program hands to the desktop is recorded, not opened.
-class TMiscStandIn
-{
-public:
-    TMiscStandIn() { TMisc::setRecordingForTesting(true); }
-    ~TMiscStandIn() { TMisc::setRecordingForTesting(false); }
-    TMiscStandIn(const TMiscStandIn &) = delete;
-    TMiscStandIn &operator=(const TMiscStandIn &) = delete;
-};
-
-// Today is the given date.
-class ClockStandIn
-{
-public:
-    explicit ClockStandIn(const QDate &today) { Clock::setFixedForTesting(today); }
-    ~ClockStandIn() { Clock::setFixedForTesting(QDate()); }
-    ClockStandIn(const ClockStandIn &) = delete;
-    ClockStandIn &operator=(const ClockStandIn &) = delete;
+    explicit FileOpsStandIn(FileOps::Operations &operations) { FileOps::setStandIn(&operations); }
+    ~FileOpsStandIn() { FileOps::setStandIn(nullptr); }
+    FileOpsStandIn(const FileOpsStandIn &) = delete;
+    FileOpsStandIn &operator=(const FileOpsStandIn &) = delete;
 };
 
 } // namespace standins

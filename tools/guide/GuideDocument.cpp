@@ -339,7 +339,7 @@ QString FigureHtml(const QList<Figure> &figures)
 
 } // namespace
 
-Source Expand(const QString &html, const Settings &settings, const QMap<QString, QImage> &screens)
+Source expand(const QString &html, const Settings &settings, const QMap<QString, QImage> &screens)
 {
     Source source{html, {}};
     QString &text = source.html;
@@ -404,7 +404,7 @@ Source Expand(const QString &html, const Settings &settings, const QMap<QString,
     return source;
 }
 
-int WritePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device,
+int writePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device,
              GuideNavigation::Navigation *navigation)
 {
     QPdfWriter writer(device);

@@ -28,12 +28,12 @@ struct Source
 
 // Fills in the settings and the screen pictures (see the comment at the head
 // of resources/guide/Guida.html for the markers).
-Source Expand(const QString &html, const Settings &settings, const QMap<QString, QImage> &screens);
+Source expand(const QString &html, const Settings &settings, const QMap<QString, QImage> &screens);
 
 // Lays out the expanded source and writes the PDF to the device. Returns the
 // number of pages written, 0 on failure. The navigation receives the place of
 // every heading and of every contents entry, for GuideNavigation::addTo.
-int WritePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device,
+int writePdf(const Source &source, const QMap<QString, QImage> &screens, QIODevice *device,
              GuideNavigation::Navigation *navigation);
 
 } // namespace GuideDocument

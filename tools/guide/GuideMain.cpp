@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
 
     GuideScreens::Pictures pictures;
     try {
-        pictures = GuideScreens::Render();
+        pictures = GuideScreens::render();
     } catch (const std::exception &error) {
         Warn(QStringLiteral("schermate non disegnate: %1").arg(QString::fromLocal8Bit(error.what())));
     }
@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     const GuideDocument::Settings settings{QString::fromUtf8(BuildSettings::InitialPassword),
                                            QString::fromUtf8(BuildSettings::WebSite),
                                            QString::fromUtf8(BuildSettings::SupportMail)};
-    const GuideDocument::Source source = GuideDocument::Expand(html, settings, pictures.screens);
+    const GuideDocument::Source source = GuideDocument::expand(html, settings, pictures.screens);
     for (const QString &warning : source.warnings)
         Warn(warning);
 
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
             QBuffer written;
             written.open(QIODevice::WriteOnly);
             GuideNavigation::Navigation navigation;
-            pages = GuideDocument::WritePdf(source, pictures.screens, &written, &navigation);
+            pages = GuideDocument::writePdf(source, pictures.screens, &written, &navigation);
             if (pages == 0)
                 throw IoError(QStringLiteral("la guida non ha pagine"));
             if (navigation.links.size() != navigation.sections.size())

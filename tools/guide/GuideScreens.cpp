@@ -20,7 +20,7 @@
 #include "app/Splash.h"
 #include "help/Guida.h"
 
-#include "StandIns.h"
+#include "platform/StandIns.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -153,7 +153,7 @@ std::unique_ptr<QWidget> Diario(bool revealed)
 std::unique_ptr<QWidget> Guida()
 {
     auto guida = std::make_unique<TfrmGuida>();
-    guida->ShowTopic(HelpTopics::Topic(HelpTopic::Diari));
+    guida->ShowTopic(HelpTopics::topic(HelpTopic::Diari));
     guida->show();
     return guida;
 }
@@ -225,7 +225,7 @@ QImage Draw(QWidget &window)
 
 } // namespace
 
-Pictures Render()
+Pictures render()
 {
     Pictures pictures;
     Samples samples;

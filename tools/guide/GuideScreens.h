@@ -18,6 +18,6 @@ struct Pictures
 
 // Needs a QApplication. Works in a folder of its own, never in the program
 // folder, and opens no window on a real screen.
-Pictures Render();
+Pictures render();
 
 } // namespace GuideScreens

@@ -28,7 +28,7 @@ void paintPage(QPainter &painter, const PreparedPage &page);
 // to `to` (0 for the first and the last sheet), last first when `reverse`,
 // `copies` times, either the whole run again for each copy (`collate`) or
 // each sheet repeated. A range beyond the report is kept to its sheets.
-QList<int> SheetSequence(int sheetCount, int from = 0, int to = 0, int copies = 1, bool collate = true,
+QList<int> sheetSequence(int sheetCount, int from = 0, int to = 0, int copies = 1, bool collate = true,
                          bool reverse = false);
 
 // Draws every sheet on a paged device (a printer, a PDF), each on a sheet of

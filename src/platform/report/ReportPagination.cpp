@@ -213,7 +213,7 @@ PreparedReport prepare(const ReportTemplate &report, const SheetCallback &afterS
     return paginator.finish();
 }
 
-QList<int> SheetSequence(int sheetCount, int from, int to, int copies, bool collate, bool reverse)
+QList<int> sheetSequence(int sheetCount, int from, int to, int copies, bool collate, bool reverse)
 {
     from = from <= 0 ? 1 : from;
     to = to <= 0 || to > sheetCount ? sheetCount : to;

@@ -62,7 +62,7 @@ void paintPage(QPainter &painter, const PreparedPage &page)
 
 bool paintReport(QPagedPaintDevice &device, const PreparedReport &report, const SheetCallback &afterSheet)
 {
-    return paintSheets(device, report, SheetSequence(int(report.pages.size())), afterSheet);
+    return paintSheets(device, report, sheetSequence(int(report.pages.size())), afterSheet);
 }
 
 bool paintSheets(QPagedPaintDevice &device, const PreparedReport &report, const QList<int> &sheets,
