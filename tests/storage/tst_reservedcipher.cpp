@@ -1,7 +1,10 @@
 #include "support/Fixtures.h"
 
+#include "CrashLog.h"
 #include "access/DiaryKey.h"
+#include "access/PasswordFile.h"
 #include "platform/IoError.h"
+#include "platform/StandIns.h"
 #include "storage/Page.h"
 #include "storage/ReservedCipher.h"
 
@@ -52,6 +55,7 @@ private slots:
     void hostileKeyFileIsRefused();
     void passwordChangeKeepsEveryDiaryOpen();
     void failedRewrapPutsEveryFileBack();
+    void everyCrashStateOfAPasswordChangeOpensEveryDiary();
 };
 
 void TestReservedCipher::roundTrip_data()
@@ -281,6 +285,63 @@ void TestReservedCipher::failedRewrapPutsEveryFileBack()
     QVERIFY(DiaryKey::read(first) != before);
     rewrap.rollBack();
     QCOMPARE(DiaryKey::read(first), before);
+}
+
+// The change of the password as a power cut could stop it: the key files
+// and the password file are each replaced whole (the safe-file module), in
+// the order the change writes them; in every state the enumerator rebuilds,
+// the password the password file holds opens every diary.
+void TestReservedCipher::everyCrashStateOfAPasswordChangeOpensEveryDiary()
+{
+    SetPasswordHashLimits(MinimumHashLimits());
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QStringList diaries{folder + u"alfa.dia"_s, folder + u"beta.dia"_s};
+    const QString passwordFile = folder + QString::fromLatin1(PasswordFileName);
+    WriteStoredPassword(u"vecchia"_s, passwordFile);
+    for (const QString &diary : diaries)
+        DiaryKey::write(diary, DiaryKey::wrap(DataKey::random(), u"VECCHIA"_s));
+    const crashlog::Files original = crashlog::readFolder(dir.path());
+
+    crashlog::Recorder recorder(dir.path());
+    {
+        DiaryKey::Rewrap rewrap(folder, u"VECCHIA"_s, u"NUOVA"_s, [&](int done, int) {
+            if (done > 0)
+                recorder.recordDurableFile(DiaryKey::keyPathOf(diaries[done - 1]));
+        });
+        WriteStoredPassword(u"nuova"_s, passwordFile);
+        recorder.recordDurableFile(passwordFile);
+        rewrap.finish();
+        for (const QString &diary : diaries)
+            recorder.recordDurableFile(DiaryKey::keyPathOf(diary));
+    }
+    // A file replaced whole is logged as its four operations, which the
+    // safe-file module makes one: a crash falls between two replacements.
+    constexpr qsizetype OperationsPerReplacement = 4;
+    QCOMPARE(recorder.log.size(), 5 * OperationsPerReplacement);
+    int states = 0;
+    for (qsizetype prefix = 0; prefix <= recorder.log.size(); prefix += OperationsPerReplacement) {
+        crashlog::forEachCrashState(original, recorder.log, prefix, [&](const crashlog::Files &state) {
+            if (QTest::currentTestFailed())
+                return;
+            ++states;
+            QTemporaryDir crashed;
+            crashlog::writeFolder(crashed.path(), state);
+            const standins::ProgramFolderStandIn inCrashed(crashed.path());
+            const QString inForce = CheckAccessPassword(u"nuova"_s) ? u"NUOVA"_s : u"VECCHIA"_s;
+            QVERIFY(CheckAccessPassword(inForce));
+            for (const QString &diary : diaries) {
+                const QString copy = crashed.filePath(QFileInfo(diary).fileName());
+                if (opensWith(copy, inForce) != DiaryKey::Outcome::Opened)
+                    QFAIL(
+                        qPrintable(u"after %1 operations %2 does not open with the password in force"_s.arg(prefix).arg(
+                            QFileInfo(diary).fileName())));
+            }
+        });
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(states, 6);
 }
 
 QTEST_GUILESS_MAIN(TestReservedCipher)

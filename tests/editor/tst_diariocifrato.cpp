@@ -1,0 +1,219 @@
+#include "EditorFixture.h"
+
+#include "access/DiaryKey.h"
+#include "access/PasswordFile.h"
+#include "storage/Page.h"
+#include "storage/ReservedCipher.h"
+
+#include <sodium.h>
+
+using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Saved = u"Le modifiche apportate alla scheda corrente sono state salvate in archivio."_s;
+const QString Added = u"La scheda corrente è stata inserita in archivio."_s;
+const QString AnotherPassword = u"Attenzione: i testi riservati di questo diario sono stati cifrati con un'altra "
+                                u"password, e con quella attuale non possono essere mostrati."_s;
+constexpr int TestoAt = 234;
+
+QByteArray fieldOf(const QByteArray &archive, int number)
+{
+    return archive.mid(qsizetype(number - 1) * RecordSize + TestoAt, 5001);
+}
+
+} // namespace
+
+// The editor of an encrypted diary: the password panel unlocks the diary's
+// key, a text never unlocked keeps its stored ciphertext, a typed one is
+// sealed with its page's number, and a text that does not open is said and
+// kept.
+class TestDiarioCifrato : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        SetPasswordHashLimits(MinimumHashLimits());
+        DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    }
+    void init()
+    {
+        f = std::make_unique<EditorFixture>();
+        WriteStoredPassword(u"segreta"_s);
+    }
+    void cleanup() { f.reset(); }
+
+    void lockedUntilThePasswordThenShown();
+    void savedLockedKeepsTheCiphertext();
+    void typedTextIsSealedWithItsPage_data();
+    void typedTextIsSealedWithItsPage();
+    void newPageSavedLockedHasNoText();
+    void textThatDoesNotOpenIsSaidAndKept();
+    void keyOfAnotherPasswordIsSaid();
+    void limitIsTheSealedSize();
+
+private:
+    // A three-page diary whose texts are sealed under a key wrapped with
+    // `keyPassword`; page 3's field is damaged when asked.
+    QString openEncrypted(const QString &keyPassword = u"SEGRETA"_s, bool damageThird = false)
+    {
+        m_key.emplace(DataKey::random());
+        const DataKey &key = *m_key;
+        QByteArray bytes;
+        for (int n = 1; n <= 3; ++n) {
+            TScheda record;
+            const QByteArray page = numberedPage(n);
+            std::copy(page.begin(), page.end(), record.bytes.begin());
+            ReservedCipher::seal(record, n, QByteArray("testo segreto ").append(QByteArray::number(n)), key);
+            bytes.append(record.bytes.data(), RecordSize);
+        }
+        if (damageThird)
+            bytes[2 * RecordSize + TestoAt + 100] = char(bytes[2 * RecordSize + TestoAt + 100] ^ 1);
+        const QString path = f->seams.folder.file(u"Viaggi.dia"_s);
+        writeFile(path, bytes);
+        DiaryKey::write(path, DiaryKey::wrap(key, keyPassword));
+        f->show(path);
+        return path;
+    }
+    void unlock()
+    {
+        QLineEdit *password = f->edit("txtPassword");
+        password->setFocus();
+        password->insert(u"segreta"_s);
+        f->click("cmdOK");
+    }
+    QPlainTextEdit *testo() const { return f->find<QPlainTextEdit>("txtTesto"); }
+
+    std::unique_ptr<EditorFixture> f;
+    std::optional<DataKey> m_key;
+};
+
+void TestDiarioCifrato::lockedUntilThePasswordThenShown()
+{
+    openEncrypted();
+    QVERIFY(f->editor()->Encrypted());
+    f->click("cmdPrimo");
+    QCOMPARE(f->label("lblPosizione"), u"1"_s);
+    QVERIFY(f->editor()->ReservedTextHidden());
+    QCOMPARE(testo()->toPlainText(), QString()); // nothing behind the panel
+    unlock();
+    QCOMPARE(messages(), QList<Message>());
+    QVERIFY(!f->editor()->ReservedTextHidden());
+    QCOMPARE(testo()->toPlainText(), u"testo segreto 1"_s);
+    f->click("cmdAvanti");
+    QCOMPARE(testo()->toPlainText(), u"testo segreto 2"_s);
+    // Hidden again, the text stays unlocked behind the panel.
+    f->click("btnNascondi");
+    f->click("cmdAvanti");
+    QVERIFY(f->editor()->ReservedTextHidden());
+    QCOMPARE(testo()->toPlainText(), u"testo segreto 3"_s);
+}
+
+void TestDiarioCifrato::savedLockedKeepsTheCiphertext()
+{
+    const QString path = openEncrypted();
+    const QByteArray before = readFile(path);
+    f->click("cmdPrimo");
+    f->click("cmdAvanti");
+    f->edit("txtNote")->setText(u"nota nuova"_s);
+    f->click("cmdSalva");
+    QCOMPARE(messages(), QList<Message>{informationBox(Saved)});
+    const QByteArray after = readFile(path);
+    QCOMPARE(fieldOf(after, 2), fieldOf(before, 2));
+    QCOMPARE(Page::FromRecord(ReadPage(path, 2)).Note, u"nota nuova"_s);
+    QCOMPARE(ReservedCipher::open(ReadPage(path, 2), 2, *m_key).value(), QByteArray("testo segreto 2"));
+}
+
+void TestDiarioCifrato::typedTextIsSealedWithItsPage_data()
+{
+    QTest::addColumn<bool>("newPage");
+    QTest::newRow("over page 2") << false;
+    QTest::newRow("a page added") << true;
+}
+
+void TestDiarioCifrato::typedTextIsSealedWithItsPage()
+{
+    QFETCH(bool, newPage);
+    const QString path = openEncrypted();
+    if (newPage) {
+        f->click("cmdNuovo");
+        f->edit("txtAutore")->setText(u"Anna"_s);
+        f->edit("txtTitolo")->setText(u"Nuova"_s);
+    } else {
+        f->click("cmdPrimo");
+        f->click("cmdAvanti");
+    }
+    unlock();
+    testo()->setPlainText(u"riga uno\nriga due"_s);
+    f->click("cmdSalva");
+    QCOMPARE(messages(), QList<Message>{informationBox(newPage ? Added : Saved)});
+    const int number = newPage ? 4 : 2;
+    const TScheda stored = ReadPage(path, number);
+    QVERIFY(ReservedCipher::isSealed(stored));
+    QCOMPARE(ReservedCipher::open(stored, number, *m_key).value(), QByteArray("riga uno\r\nriga due"));
+    QVERIFY(!readFile(path).contains("riga uno"));
+    // What the editor keeps is what is stored: saved again unedited, the
+    // field does not change.
+    f->click("cmdSalva");
+    messages();
+    QCOMPARE(fieldOf(readFile(path), number), ReservedCipher::fieldOf(stored).toByteArray());
+}
+
+void TestDiarioCifrato::newPageSavedLockedHasNoText()
+{
+    const QString path = openEncrypted();
+    f->click("cmdNuovo");
+    f->edit("txtAutore")->setText(u"Anna"_s);
+    f->edit("txtTitolo")->setText(u"Nuova"_s);
+    f->click("cmdSalva");
+    QCOMPARE(messages(), QList<Message>{informationBox(Added)});
+    QCOMPARE(fieldOf(readFile(path), 4), QByteArray(5001, '\0'));
+}
+
+void TestDiarioCifrato::textThatDoesNotOpenIsSaidAndKept()
+{
+    const QString path = openEncrypted(u"SEGRETA"_s, true);
+    const QByteArray before = readFile(path);
+    unlock();
+    f->click("cmdUltimo");
+    const QList<Message> said = messages();
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said[0].first, MessageDlg::Kind::Warning);
+    QVERIFY(said[0].second.contains(u"non può essere decifrato"_s));
+    QCOMPARE(testo()->toPlainText(), QString());
+    f->edit("txtNote")->setText(u"nota"_s);
+    f->click("cmdSalva");
+    QCOMPARE(messages(), QList<Message>{informationBox(Saved)});
+    QCOMPARE(fieldOf(readFile(path), 3), fieldOf(before, 3)); // never written over with an empty text
+}
+
+void TestDiarioCifrato::keyOfAnotherPasswordIsSaid()
+{
+    openEncrypted(u"ALTRA"_s);
+    f->click("cmdPrimo");
+    unlock();
+    QCOMPARE(messages(), QList<Message>{warningBox(AnotherPassword)});
+    QVERIFY(f->editor()->ReservedTextHidden());
+    QCOMPARE(testo()->toPlainText(), QString());
+}
+
+// The editor's limit is what a sealed field holds, counted and refused as
+// the plain limit is (CR LF counts two).
+void TestDiarioCifrato::limitIsTheSealedSize()
+{
+    openEncrypted();
+    f->click("cmdNuovo");
+    unlock();
+    testo()->setFocus();
+    testo()->insertPlainText(QString(ReservedCipher::UsableSize - 1, u'x'));
+    QTest::keyClick(testo(), Qt::Key_Return); // two stored bytes: refused
+    QTest::keyClick(testo(), Qt::Key_A);
+    QTest::keyClick(testo(), Qt::Key_B);
+    QCOMPARE(testo()->toPlainText(), QString(ReservedCipher::UsableSize - 1, u'x') + u'a');
+}
+
+OMBRIVO_GUI_TEST_MAIN(TestDiarioCifrato)
+#include "tst_diariocifrato.moc"
