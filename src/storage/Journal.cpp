@@ -508,17 +508,6 @@ int AppendLocked(FileOps::Handle archive, const QString &archivePath, const TSch
     return int(count) + 1;
 }
 
-void RecoverArchive(const QString &archivePath)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        OpenFile archive(archivePath, FileOps::Open::ReadWrite, FileOps::archiveLinks());
-        if (!archive.isOpen())
-            fail(QStringLiteral("Impossibile aprire l'archivio"), archivePath);
-        if (LockArchive(archive.handle(), archivePath, ArchiveAccess::Write))
-            return;
-    }
-}
-
 void DiscardStaleJournal(const QString &archivePath)
 {
     const QString journal = JournalPathOf(archivePath);

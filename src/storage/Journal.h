@@ -71,10 +71,6 @@ void WriteOverJournaled(FileOps::Handle archive, const QString &archivePath, int
 // is not there.
 int AppendLocked(FileOps::Handle archive, const QString &archivePath, const TScheda &record);
 
-// Opens the archive only to deal with a crash's journal, as any opening
-// does. Throws IoError when the journal cannot be dealt with.
-void RecoverArchive(const QString &archivePath);
-
 // Takes away a journal left by a diary of the same name, before a new diary
 // is made: its page belongs to a diary that is gone. Throws IoError when a
 // journal stays.

@@ -626,7 +626,7 @@ void TestJournal::everyCrashStateOfRecoveryIsOld()
 
     crashlog::Recorder recorder(dir.path());
     recorder.install();
-    RecoverArchive(path);
+    Archive::OpenArchive(path, ArchiveAccess::Write).CloseArchive(); // what recovery does at any opening
     FileOps::setStandIn(nullptr);
     QVERIFY(kindsOf(recorder.log).contains(u"write "_s + Diary));
     int states = 0;
