@@ -18,7 +18,10 @@ run_packages=(g++ cmake ninja-build pkgconf qt6-base-dev qt6-svg-dev qt6-transla
 # clang for fuzzing, the formatter the sources follow, the validators of the
 # desktop entry and the AppStream metadata, and what builds and checks the
 # package.
-test_packages=(poppler-utils qpdf libbenchmark-dev clang-14 libclang-rt-14-dev clang-format git
+# fonts-opensymbol, fonts-urw-base35 and fonts-dejavu-extra are the fallback
+# fonts an office suite brings to most desktops: the layout tests must hold
+# with them too.
+test_packages=(fonts-opensymbol fonts-urw-base35 fonts-dejavu-extra poppler-utils qpdf libbenchmark-dev clang-14 libclang-rt-14-dev clang-format git
                desktop-file-utils appstream dpkg-dev file lintian)
 # dpkg-shlibdeps computes the package's dependencies; it asks file(1) which
 # files are programs.
