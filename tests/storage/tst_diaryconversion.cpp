@@ -385,7 +385,9 @@ void TestDiaryConversion::failedStepLeavesAll()
         QVERIFY2(error.description().contains(u"operazione non riuscita"_s), qPrintable(error.description()));
     }
     FileOps::setStandIn(nullptr);
-    QCOMPARE(crashlog::readFolder(m_dir->path()), before);
+    const crashlog::Files after = crashlog::readFolder(m_dir->path());
+    QCOMPARE(after.keys(), before.keys());
+    QCOMPARE(after, before);
 }
 
 void TestDiaryConversion::crashStates_data()
