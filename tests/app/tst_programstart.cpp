@@ -6,8 +6,11 @@
 #include "access/PasswordFile.h"
 #include "app/Application.h"
 #include "app/Screens.h"
+#include "platform/FileOps.h"
+#include "platform/IoError.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
+#include "storage/Archive.h"
 
 #include <BuildSettings.h>
 
@@ -108,6 +111,25 @@ mode_t modeOf(const QString &path)
     return info.st_mode & 07777;
 }
 
+// Whether a diary whose name is a link opens, under the policy the last start
+// left.
+bool diaryOpensThroughLink()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"altrove.dia"_s);
+    const QString link = dir.filePath(u"collegato.dia"_s);
+    QFile made(target);
+    if (!made.open(QIODevice::WriteOnly) || !QFile::link(target, link))
+        qFatal("cannot prepare a linked diary in %s", qPrintable(dir.path()));
+    made.close();
+    try {
+        Archive::OpenArchive(link);
+        return true;
+    } catch (const IoError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 class TestProgramStart : public QObject
@@ -167,7 +189,11 @@ void TestProgramStart::cleanup()
 // lays out the password file of a new installation in it.
 void TestProgramStart::installedFirstStart()
 {
+    // The start decides whether diaries open through links, whatever held
+    // before: installed, a link in the data folder could lead anywhere.
+    FileOps::setArchiveLinks(FileOps::Links::Follow);
     QCOMPARE(run({}), 0);
+    QVERIFY(!diaryOpensThroughLink());
     const QString data = m_home->path() + u"/Ombrivo/"_s;
     QCOMPARE(observed().folder, data);
     QCOMPARE(modeOf(data), mode_t(0700));
@@ -304,8 +330,12 @@ void TestProgramStart::portableStaysPortableWithoutPasswordFile()
     QVERIFY(made.open(QIODevice::WriteOnly));
     made.close();
 
+    FileOps::setArchiveLinks(FileOps::Links::Refuse);
     QCOMPARE(run({}), 0);
     QCOMPARE(observed().folder, program + u'/');
+    // A portable folder is the user's own arrangement: links to diaries kept
+    // elsewhere are followed.
+    QVERIFY(diaryOpensThroughLink());
     QCOMPARE(observed().notice,
              u"Il file della password mancava ed è stato ricreato: vale di nuovo la password iniziale."_s);
     QVERIFY(CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword)));

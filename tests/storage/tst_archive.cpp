@@ -1,14 +1,47 @@
 #include "support/Fixtures.h"
 
+#include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "storage/Archive.h"
+#include "storage/Page.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <cstdio>
 #include <unistd.h>
 
 using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Puts another file in the diary's place once, at the instant the diary's
+// lock is asked for: what another copy's conversion does while this one
+// waits for the lock.
+class ReplacedAtLock final : public FileOps::Forwarding
+{
+public:
+    ReplacedAtLock(const QString &replacement, const QString &diary) : m_replacement(replacement), m_diary(diary) {}
+
+    FileOps::LockResult lock(FileOps::Handle file, FileOps::Lock how) override
+    {
+        if (!m_replaced && how != FileOps::Lock::Unlocked) {
+            m_replaced = true;
+            if (std::rename(QFile::encodeName(m_replacement).constData(), QFile::encodeName(m_diary).constData()) != 0)
+                qFatal("cannot rename %s", qPrintable(m_replacement));
+        }
+        return Forwarding::lock(file, how);
+    }
+
+private:
+    QString m_replacement;
+    QString m_diary;
+    bool m_replaced = false;
+};
+
+} // namespace
 
 class TestArchive : public QObject
 {
@@ -40,6 +73,10 @@ private slots:
     void scanReadsEveryPageInOrder();
     void scanOfEmptyAndMissingArchive();
     void scanOfShrinkingArchive();
+    void fileReplacedWhileLockingIsReopened_data();
+    void fileReplacedWhileLockingIsReopened();
+    void diaryThroughLink_data();
+    void diaryThroughLink();
 
 private:
     ProgramFolderFixture *m_folder = nullptr;
@@ -415,6 +452,91 @@ void TestArchive::scanOfEmptyAndMissingArchive()
     ScanArchive(path, [&](int, RecordView) { return ++seen, true; });
     QCOMPARE(seen, 0);
     QVERIFY(QFile::exists(path));
+}
+
+void TestArchive::fileReplacedWhileLockingIsReopened_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("a page added") << true;
+    QTest::newRow("a page read") << false;
+}
+
+// Another copy put a new file in the diary's place while this one opened it:
+// the page goes to, or comes from, the file that has the diary's name now,
+// never the one it replaced, whose pages nobody reads any more.
+void TestArchive::fileReplacedWhileLockingIsReopened()
+{
+    QFETCH(bool, save);
+    ProgramFolderFixture folder;
+    const QString path = folder.file(u"d.dia"_s);
+    const QString replaced = folder.file(u"vecchio.dia"_s);
+    writeFile(path, numberedPage(1));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(replaced).constData()), 0);
+    const QByteArray replacement = numberedPage(2) + numberedPage(3);
+    writeFile(folder.file(u"d.dia-new"_s), replacement);
+
+    ReplacedAtLock replacing(folder.file(u"d.dia-new"_s), path);
+    {
+        const standins::FileOpsStandIn standIn(replacing);
+        try {
+            if (save) {
+                TScheda record;
+                const QByteArray added = numberedPage(9);
+                std::copy(added.begin(), added.end(), record.bytes.begin());
+                QCOMPARE(SavePage(path, record, 0), 3);
+            } else {
+                QCOMPARE(FieldText(ReadPage(path, 2), Field::Autore), u"Autore 3"_s);
+            }
+        } catch (const IoError &error) {
+            QFAIL(qPrintable(error.description()));
+        }
+    }
+    QCOMPARE(readFile(path), save ? replacement + numberedPage(9) : replacement);
+    QCOMPARE(readFile(replaced), numberedPage(1));
+}
+
+void TestArchive::diaryThroughLink_data()
+{
+    QTest::addColumn<FileOps::Links>("links");
+    QTest::newRow("refused") << FileOps::Links::Refuse;
+    QTest::newRow("followed") << FileOps::Links::Follow;
+}
+
+// Where links are refused, a diary's name that is a link is neither opened
+// nor saved through, and the file it leads to stays byte for byte; where
+// they are followed, the linked file is the diary.
+void TestArchive::diaryThroughLink()
+{
+    QFETCH(FileOps::Links, links);
+    ProgramFolderFixture folder;
+    const QString target = folder.file(u"altrove.dia"_s);
+    const QString path = folder.file(u"d.dia"_s);
+    writeFile(target, numberedPage(1));
+    QVERIFY(QFile::link(target, path));
+    const auto policy = qScopeGuard([] { FileOps::setArchiveLinks(FileOps::Links::Follow); });
+    FileOps::setArchiveLinks(links);
+    TScheda record;
+    const QByteArray added = numberedPage(2);
+    std::copy(added.begin(), added.end(), record.bytes.begin());
+
+    if (links == FileOps::Links::Follow) {
+        QCOMPARE(SavePage(path, record, 0), 2);
+        QCOMPARE(readFile(target), numberedPage(1) + numberedPage(2));
+        return;
+    }
+    for (const bool save : {false, true}) {
+        try {
+            if (save)
+                SavePage(path, record, 0);
+            else
+                Archive::OpenArchive(path, ArchiveAccess::Read);
+            QFAIL("a diary was reached through a link");
+        } catch (const IoError &error) {
+            QVERIFY2(error.description().contains(u"collegamento simbolico"_s), qPrintable(error.description()));
+        }
+    }
+    QCOMPARE(readFile(target), numberedPage(1));
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

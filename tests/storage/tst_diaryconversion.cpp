@@ -120,6 +120,8 @@ private slots:
     void stoppedConversionLeavesAll();
     void waitsForAnotherWriter();
     void staleNewFileIsReplaced();
+    void failedStepLeavesAll_data();
+    void failedStepLeavesAll();
     void crashStates_data();
     void crashStates();
 
@@ -346,6 +348,46 @@ void TestDiaryConversion::staleNewFileIsReplaced()
     DiaryConversion::convert(path(), Direction::Decrypt, Password);
     QCOMPARE(readFile(path()), original);
     QCOMPARE(folderFiles(), QStringList{Diary});
+}
+
+void TestDiaryConversion::failedStepLeavesAll_data()
+{
+    QTest::addColumn<Direction>("direction");
+    QTest::addColumn<crashlog::Op::Kind>("failing");
+    for (const Direction direction : {Direction::Encrypt, Direction::Decrypt}) {
+        const char *way = direction == Direction::Encrypt ? "encrypt" : "decrypt";
+        QTest::addRow("%s, write of the new file", way) << direction << crashlog::Op::Write;
+        QTest::addRow("%s, sync of the new file", way) << direction << crashlog::Op::SyncFile;
+        QTest::addRow("%s, rename of the new file", way) << direction << crashlog::Op::RenameOver;
+    }
+}
+
+// A step of the new file that fails stops the conversion with its reason,
+// before the diary is replaced by what may be a part of it: the diary, its
+// key file and the folder are as they were.
+void TestDiaryConversion::failedStepLeavesAll()
+{
+    QFETCH(Direction, direction);
+    QFETCH(crashlog::Op::Kind, failing);
+    writeFile(path(), diaryOf(sampleTexts()));
+    if (direction == Direction::Decrypt)
+        DiaryConversion::convert(path(), Direction::Encrypt, Password);
+    const crashlog::Files before = crashlog::readFolder(m_dir->path());
+
+    crashlog::Recorder recorder(m_dir->path());
+    recorder.failing = failing;
+    recorder.failingName = QFileInfo(DiaryConversion::NewPathOf(path())).fileName();
+    recorder.install();
+    try {
+        DiaryConversion::convert(path(), direction, Password);
+        QFAIL("the conversion went through");
+    } catch (const IoError &error) {
+        QVERIFY2(error.description().contains(u"operazione non riuscita"_s), qPrintable(error.description()));
+    }
+    FileOps::setStandIn(nullptr);
+    const crashlog::Files after = crashlog::readFolder(m_dir->path());
+    QCOMPARE(after.keys(), before.keys());
+    QCOMPARE(after, before);
 }
 
 void TestDiaryConversion::crashStates_data()

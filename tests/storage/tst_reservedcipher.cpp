@@ -7,15 +7,18 @@
 #include "platform/StandIns.h"
 #include "storage/Page.h"
 #include "storage/ReservedCipher.h"
+#include "support/Deadline.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sodium.h>
 #include <sys/stat.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -53,6 +56,8 @@ private slots:
     void tamperedKeyFileNeverOpens();
     void hostileKeyFileIsRefused_data();
     void hostileKeyFileIsRefused();
+    void malformedKeyFileIsRefused_data();
+    void malformedKeyFileIsRefused();
     void passwordChangeKeepsEveryDiaryOpen();
     void failedRewrapPutsEveryFileBack();
     void everyCrashStateOfAPasswordChangeOpensEveryDiary();
@@ -211,6 +216,46 @@ void TestReservedCipher::hostileKeyFileIsRefused()
     } catch (const IoError &error) {
         QVERIFY2(error.description().contains(u"chiave del diario"_s), qPrintable(error.description()));
     }
+}
+
+void TestReservedCipher::malformedKeyFileIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray good = DiaryKey::wrap(DataKey::random(), u"SEGRETA"_s);
+    const qsizetype slot = DiaryKey::HeaderSize;
+    const auto withCosts = [&](quint64 opsLimit, quint64 memLimit) {
+        QByteArray file = good;
+        qToLittleEndian<quint64>(opsLimit, file.data() + slot);
+        qToLittleEndian<quint64>(memLimit, file.data() + slot + 8);
+        return file;
+    };
+    QByteArray countsTwo = good;
+    countsTwo[8] = 2;
+    QTest::newRow("one slot, another slot's bytes after it") << good + good.sliced(slot, DiaryKey::SlotSize);
+    QTest::newRow("one slot, the count says two") << countsTwo;
+    // Passes and memory that would keep the derivation going for hours, or
+    // take more memory than a password is worth, and below what it needs.
+    QTest::newRow("passes far above the ceiling") << withCosts(0xFFFFFFFFULL, crypto_pwhash_MEMLIMIT_MIN);
+    QTest::newRow("passes of 64 bits") << withCosts(~0ULL, crypto_pwhash_MEMLIMIT_MIN);
+    QTest::newRow("memory above the ceiling")
+        << withCosts(crypto_pwhash_OPSLIMIT_MIN, quint64(crypto_pwhash_MEMLIMIT_SENSITIVE) + 1024);
+    QTest::newRow("memory of 64 bits") << withCosts(crypto_pwhash_OPSLIMIT_MIN, ~0ULL);
+    QTest::newRow("no passes") << withCosts(0, crypto_pwhash_MEMLIMIT_MIN);
+    QTest::newRow("memory below the minimum") << withCosts(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN - 1);
+}
+
+// A key file whose shape or costs no key file of the program has is refused
+// as damaged, at once: its costs are checked before any derivation, so a
+// file cannot make an opening run for hours.
+void TestReservedCipher::malformedKeyFileIsRefused()
+{
+    QFETCH(QByteArray, file);
+    QVERIFY(!DiaryKey::isWellFormed(file));
+    deadline::runWithin(10s, "opening a malformed key file", [&] {
+        std::optional<DataKey> opened;
+        QCOMPARE(DiaryKey::unwrap(file, u"SEGRETA"_s, opened), DiaryKey::Outcome::Malformed);
+        QVERIFY(!opened);
+    });
 }
 
 namespace {
