@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,8 +129,8 @@ Start startInAnotherSession(const QString &folder, const QString &runtime)
     return startIn(folder);
 }
 
-// A listener of another account (uid 65534) at `name`, which answers every
-// connection as the running copy would. Root only. Ended with the object.
+// A listener of another account (uid 65534) at `name`, which answers a
+// request as the running copy would. Root only. Ended with the object.
 class ForeignListener
 {
 public:
@@ -151,7 +152,9 @@ public:
             const int peer = ::accept(fd, nullptr, nullptr);
             if (peer < 0)
                 ::_exit(0);
-            (void)!::write(peer, "ok\n", 3);
+            char request[16];
+            if (::read(peer, request, sizeof request) > 0)
+                (void)!::send(peer, "ok\n", 3, MSG_NOSIGNAL);
             ::close(peer);
         }
     }
@@ -200,6 +203,8 @@ private slots:
     void heldFolderIsNeverPassedInSilence_data();
     void heldFolderIsNeverPassedInSilence();
     void lockFileThatIsALinkIsRefused();
+    void socketLiesInAFolderOfTheAccount_data();
+    void socketLiesInAFolderOfTheAccount();
 
 private:
     // The sockets go to a runtime folder of the test's own, apart from any
@@ -474,6 +479,74 @@ void TestSingleInstance::lockFileThatIsALinkIsRefused()
     QVERIFY2(start.messages.first().text.contains(u"non è un file normale"_s), qPrintable(start.messages.first().text));
     QVERIFY(QFileInfo(folder.lockFile()).isSymLink());
     QVERIFY(QFile::exists(folder.program()));
+}
+
+// The socket's folder: the runtime folder when it is the account's alone,
+// else a folder of the account's own in the temporary folder, never one
+// another account made or could enter; with neither, no socket at all.
+void TestSingleInstance::socketLiesInAFolderOfTheAccount_data()
+{
+    QTest::addColumn<QString>("runtime");   // relative to the test's folder; empty: unset
+    QTest::addColumn<int>("runtimeMode");   // rights given to it
+    QTest::addColumn<QString>("ownFolder"); // temp/ombrivo-<uid> made beforehand: by whom
+    QTest::addColumn<QString>("expected");  // the socket's folder; empty: none
+
+    const QString own = u"tmp/ombrivo-"_s + QString::number(::geteuid());
+    QTest::newRow("a private runtime folder") << u"run"_s << 0700 << QString() << u"run"_s;
+    QTest::newRow("no runtime folder") << QString() << 0700 << QString() << own;
+    QTest::newRow("a runtime folder others can enter") << u"run"_s << 0755 << QString() << own;
+    QTest::newRow("a runtime folder that is a link") << u"link"_s << 0700 << QString() << own;
+    QTest::newRow("its own folder already there") << QString() << 0700 << u"this account"_s << own;
+    QTest::newRow("its own folder made by another account") << QString() << 0700 << u"another account"_s << QString();
+}
+
+void TestSingleInstance::socketLiesInAFolderOfTheAccount()
+{
+    QFETCH(QString, runtime);
+    QFETCH(int, runtimeMode);
+    QFETCH(QString, ownFolder);
+    QFETCH(QString, expected);
+
+    const uint me = ::geteuid();
+    const bool another = ownFolder == u"another account"_s;
+    if (another && me != 0)
+        QSKIP("only root can make a folder for another account");
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QVERIFY(root.mkdir(u"run"_s) && root.mkdir(u"tmp"_s));
+    QVERIFY(QFile::link(root.filePath(u"run"_s), root.filePath(u"link"_s)));
+    QCOMPARE(::chmod(QFile::encodeName(root.filePath(u"run"_s)).constData(), mode_t(runtimeMode)), 0);
+    if (!ownFolder.isEmpty()) {
+        const QByteArray made = QFile::encodeName(root.filePath(u"tmp/ombrivo-"_s + QString::number(me)));
+        QCOMPARE(::mkdir(made.constData(), 0700), 0);
+        if (another)
+            QCOMPARE(::chown(made.constData(), 65534, 65534), 0);
+    }
+
+    const QByteArray ours = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temporary = qgetenv("TMPDIR");
+    const auto back = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", ours);
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+    });
+    if (runtime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(runtime)));
+    qputenv("TMPDIR", QFile::encodeName(root.filePath(u"tmp"_s)));
+
+    const QString name = SingleInstance::serverName(dir.path());
+    if (expected.isEmpty()) {
+        QCOMPARE(name, QString());
+        return;
+    }
+    QCOMPARE(QFileInfo(name).path(), root.filePath(expected));
+    QCOMPARE(QFile::permissions(root.filePath(expected)), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
