@@ -127,8 +127,10 @@ int RunOmbrivo(int argc, char *argv[], const StartCheck &mayStart)
     app.prepare();
     if (!app.prepareFolders())
         return EXIT_FAILURE;
-    if (mayStart && !mayStart(ProgramFolder::path()))
-        return EXIT_SUCCESS;
+    if (mayStart) {
+        if (const std::optional<int> end = mayStart(ProgramFolder::path()))
+            return *end;
+    }
 
     Screens::createAll();
     if (app.passwordFileRestored())

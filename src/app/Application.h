@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <optional>
 
 // The application object. Every command catches its own failures; notify()
 // is only the last resort for one that escaped, shown through the general
@@ -40,8 +41,9 @@ private:
 };
 
 // Asked once the program folder is chosen and before any window shows:
-// false ends this start at once, successfully (another copy took it over).
-using StartCheck = std::function<bool(const QString &folder)>;
+// nothing lets this start run; a status ends it at once with that status
+// (another copy took it over, or the check said why it cannot run).
+using StartCheck = std::function<std::optional<int>(const QString &folder)>;
 
 // The whole program: the entry point hands over its arguments and returns
 // what this returns. The program reads no command line: Qt is given only the
