@@ -1,7 +1,7 @@
 # Functions of a named namespace are camelCase (the README's naming rule):
 # fails, naming every file and line, on one declared or defined in PascalCase,
 # whether inside the namespace's braces or qualified by its name. Helpers of an
-# unnamed namespace are free functions and keep PascalCase.
+# unnamed namespace count as free functions, which it leaves alone.
 #   cmake -D SOURCE_DIR=<repository> -D FOLDERS=src,tools,... [-D SKIP=tests/x,...] -P CheckNames.cmake
 #
 # It reads the sources as .clang-format lays them out: whatever belongs to a
