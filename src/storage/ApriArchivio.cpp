@@ -158,7 +158,7 @@ QString EncryptConfirmation(const QString &entry)
     return QStringLiteral("Il diario %1 sarà cifrato: i suoi testi riservati si potranno leggere solo con la password "
                           "di accesso. ")
                .arg(entry) +
-           EncryptionNotices::ForgottenPassword() + QStringLiteral("\r\n\r\nSi conferma la cifratura del diario?");
+           EncryptionNotices::forgottenPassword() + QStringLiteral("\r\n\r\nSi conferma la cifratura del diario?");
 }
 
 QString DecryptConfirmation(const QString &entry)
@@ -180,7 +180,7 @@ void TfrmApriArchivio::btnConvertiClick()
     const bool encrypt = !DiaryKey::isEncrypted(path);
     try {
         if (encrypt && InitialPasswordInForce()) {
-            MessageDlg::warning(EncryptionNotices::InitialPasswordRefusal(), this);
+            MessageDlg::warning(EncryptionNotices::initialPasswordRefusal(), this);
             return;
         }
         if (!MessageDlg::confirm(encrypt ? EncryptConfirmation(entry) : DecryptConfirmation(entry), this))

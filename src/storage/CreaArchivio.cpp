@@ -27,7 +27,7 @@ QString EncryptedConfirmation()
 {
     return QStringLiteral("Il nuovo diario sarà cifrato: i suoi testi riservati si potranno leggere solo con la "
                           "password di accesso. ") +
-           EncryptionNotices::ForgottenPassword() +
+           EncryptionNotices::forgottenPassword() +
            QStringLiteral("\r\n\r\nSi conferma la creazione del diario cifrato?");
 }
 
@@ -83,7 +83,7 @@ void TfrmCreaArchivio::chkCifraClick(bool checked)
         if (!InitialPasswordInForce())
             return;
         ui->chkCifra->setChecked(false);
-        MessageDlg::warning(EncryptionNotices::InitialPasswordRefusal(), this);
+        MessageDlg::warning(EncryptionNotices::initialPasswordRefusal(), this);
     } catch (const std::exception &error) {
         ui->chkCifra->setChecked(false);
         ReportError(error);

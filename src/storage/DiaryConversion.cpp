@@ -38,7 +38,7 @@ char *TextField(TScheda &record)
 
 } // namespace
 
-QString NewPathOf(const QString &archivePath)
+QString newPathOf(const QString &archivePath)
 {
     return archivePath + QStringLiteral("-new");
 }
@@ -47,7 +47,7 @@ Conversion::Conversion(const QString &archivePath, Direction direction, const QS
     : m_direction(direction), m_archive(Archive::OpenArchive(archivePath, ArchiveAccess::Write))
 {
     m_path = m_archive.path();
-    m_newPath = NewPathOf(m_path);
+    m_newPath = newPathOf(m_path);
     if (direction == Direction::Encrypt) {
         // Another copy may have encrypted it since the list was drawn.
         if (DiaryKey::isEncrypted(m_path))

@@ -41,7 +41,7 @@ public:
 };
 
 // Where the converted diary is written before it takes the diary's place.
-QString NewPathOf(const QString &archivePath);
+QString newPathOf(const QString &archivePath);
 
 // One conversion, run batch by batch so that a window can keep answering
 // (and offer to stop) between batches. Every step throws IoError (Refused,

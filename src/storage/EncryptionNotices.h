@@ -8,7 +8,7 @@
 namespace EncryptionNotices {
 
 // Ticking encryption while the access password is still the initial one.
-inline QString InitialPasswordRefusal()
+inline QString initialPasswordRefusal()
 {
     return QStringLiteral("Per cifrare un diario occorre prima cambiare la password di accesso.\r\n\r\n"
                           "La password iniziale è scritta nella schermata di accesso e chiunque può leggerla: un "
@@ -16,7 +16,7 @@ inline QString InitialPasswordRefusal()
 }
 
 // The one sentence every confirmation of an encryption carries.
-inline QString ForgottenPassword()
+inline QString forgottenPassword()
 {
     return QStringLiteral("Se la password viene dimenticata, i testi cifrati non potranno essere recuperati in alcun "
                           "modo.");

@@ -706,7 +706,7 @@ void TestApriArchivio::convertsBothWays()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
     QVERIFY2(records[0].second.contains(u"sarà cifrato"_s), qPrintable(records[0].second));
-    QVERIFY(records[0].second.contains(EncryptionNotices::ForgottenPassword()));
+    QVERIFY(records[0].second.contains(EncryptionNotices::forgottenPassword()));
     QCOMPARE(records[1], informationBox(EncryptedInformation));
     const QByteArray encrypted = readFile(path);
     QCOMPARE(encrypted.size(), original.size());
@@ -759,7 +759,7 @@ void TestApriArchivio::encryptRefusedUnderInitialPassword()
     openFromHub();
     select(u"Diario.dia"_s);
     click(screen(), "btnConverti");
-    QCOMPARE(messages(), QList<Message>{warningBox(EncryptionNotices::InitialPasswordRefusal())});
+    QCOMPARE(messages(), QList<Message>{warningBox(EncryptionNotices::initialPasswordRefusal())});
     QCOMPARE(readFile(path), diaryWithSecrets(2));
     QVERIFY(!DiaryKey::isEncrypted(path));
 }

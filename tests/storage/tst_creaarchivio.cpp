@@ -548,7 +548,7 @@ void TestCreaArchivio::createsEncrypted()
     const auto records = messages();
     QVERIFY(!records.isEmpty());
     QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
-    QVERIFY2(records[0].second.contains(EncryptionNotices::ForgottenPassword()), qPrintable(records[0].second));
+    QVERIFY2(records[0].second.contains(EncryptionNotices::forgottenPassword()), qPrintable(records[0].second));
     const QString archive = m_seams->folder.file(u"Segreti.dia"_s);
     if (!confirmed) {
         QCOMPARE(records.size(), 1);
@@ -589,7 +589,7 @@ void TestCreaArchivio::initialPasswordRefusesEncryption()
         QTest::mouseClick(chkCifra(), Qt::LeftButton, Qt::NoModifier, QPoint(8, chkCifra()->height() / 2));
     }
     QVERIFY(!chkCifra()->isChecked());
-    QCOMPARE(messages(), QList<Message>{warningBox(EncryptionNotices::InitialPasswordRefusal())});
+    QCOMPARE(messages(), QList<Message>{warningBox(EncryptionNotices::initialPasswordRefusal())});
 
     type(txtFile(), u"Aperto"_s);
     click(screen(), "btnApplica");

@@ -299,7 +299,7 @@ void TestDiaryConversion::manyBatches()
     QVERIFY(key);
     for (const int n : {1, DiaryConversion::Conversion::PagesPerBatch + 1, pages})
         QVERIFY(ReservedCipher::open(recordAt(encrypted, n), n, *key) == std::optional<QByteArray>(texts[n - 1]));
-    QVERIFY(!QFileInfo::exists(DiaryConversion::NewPathOf(path())));
+    QVERIFY(!QFileInfo::exists(DiaryConversion::newPathOf(path())));
 }
 
 // A conversion given up half way (the user's cancel) leaves the diary and
@@ -314,7 +314,7 @@ void TestDiaryConversion::stoppedConversionLeavesAll()
     {
         DiaryConversion::Conversion conversion(path(), Direction::Encrypt, Password);
         conversion.convertBatch();
-        QVERIFY(QFileInfo::exists(DiaryConversion::NewPathOf(path())));
+        QVERIFY(QFileInfo::exists(DiaryConversion::newPathOf(path())));
     }
     QCOMPARE(folderFiles(), QStringList{Diary});
     QCOMPARE(readFile(path()), original);
@@ -343,7 +343,7 @@ void TestDiaryConversion::staleNewFileIsReplaced()
 {
     const QByteArray original = diaryOf(sampleTexts());
     writeFile(path(), original);
-    writeFile(DiaryConversion::NewPathOf(path()), QByteArray(3 * RecordSize + 11, 'q'));
+    writeFile(DiaryConversion::newPathOf(path()), QByteArray(3 * RecordSize + 11, 'q'));
     DiaryConversion::convert(path(), Direction::Encrypt, Password);
     DiaryConversion::convert(path(), Direction::Decrypt, Password);
     QCOMPARE(readFile(path()), original);

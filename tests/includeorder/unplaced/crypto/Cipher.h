@@ -1,0 +1,3 @@
+#pragma once
+
+// A folder the include order gives no layer.
