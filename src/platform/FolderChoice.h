@@ -47,12 +47,16 @@ inline constexpr char ApplicationName[] = "Ombrivo";
 // XDG_DATA_HOME).
 Folders choose(const QString &executableFolder, const QString &passwordFile, const QStringList &dataFiles = {});
 
-// Creates the user's data folder when it is missing, owner-only (0700); an
-// existing folder keeps the rights it has, but is refused unless it is a
-// real folder (no link), owned by the user, that neither group nor others
-// can write. Nothing to do when portable. Throws IoError with an Italian
-// description, touching nothing, when the folder cannot be made or cannot
-// be trusted. True when it made the folder now.
+// Creates the user's data folder when it is missing, owner-only (0700), as
+// are the folders missing above it; an existing folder keeps the rights it
+// has, but is refused unless it is a real folder (no link), owned by the
+// user, that neither group nor others can write. Every folder above it, up
+// to the user's home (or the root when it lies elsewhere), followed through
+// links as well as taken as written, must belong to the user or to root and
+// be writable by nobody else unless it is sticky. Nothing to do when
+// portable. Throws IoError with an Italian description, touching nothing,
+// when the folder cannot be made or cannot be trusted. True when it made
+// the folder now.
 bool prepare(const Folders &folders);
 
 } // namespace FolderChoice

@@ -60,6 +60,7 @@ private slots:
     void keysEqualClicks_data();
     void keysEqualClicks();
     void encryptedDiariesFollowThePassword();
+    void failedChangeLeavesEveryKeyAsItWas_data();
     void failedChangeLeavesEveryKeyAsItWas();
 
 private:
@@ -433,21 +434,43 @@ void TestCambiaPassword::encryptedDiariesFollowThePassword()
     QCOMPARE(SessionPassword::comparisonForm(), u"NUOVA"_s);
 }
 
+void TestCambiaPassword::failedChangeLeavesEveryKeyAsItWas_data()
+{
+    QTest::addColumn<bool>("wholeFolder");
+    // Nothing can be written: the change fails at the first key file.
+    QTest::newRow("folder locked") << true;
+    // Only the password file refuses: the key files have both passwords'
+    // slots by then, and must lose the new one again.
+    QTest::newRow("password file alone locked") << false;
+}
+
 void TestCambiaPassword::failedChangeLeavesEveryKeyAsItWas()
 {
-    const QString mine = m_seams->folder.file(u"alfa.dia"_s);
-    DiaryKey::write(mine, DiaryKey::wrap(DataKey::random(), u"OMBRIVO"_s));
-    const QByteArray before = DiaryKey::read(mine);
+    QFETCH(bool, wholeFolder);
+    const QStringList diaries{m_seams->folder.file(u"alfa.dia"_s), m_seams->folder.file(u"beta.dia"_s)};
+    QList<QByteArray> before;
+    for (const QString &diary : diaries) {
+        DiaryKey::write(diary, DiaryKey::wrap(DataKey::random(), u"OMBRIVO"_s));
+        before << DiaryKey::read(diary);
+    }
+    const QByteArray passwordBefore = readFile(passwordFile());
+    const QStringList listing = QDir(m_seams->folder.path()).entryList(QDir::AllEntries | QDir::Hidden);
     fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
     {
-        LockedFolder locked(m_seams->folder.path());
+        LockedFolder locked(wholeFolder ? m_seams->folder.path() : passwordFile());
         if (!locked.available())
-            QSKIP("this file system cannot lock a folder");
+            QSKIP("this file system cannot lock a file or a folder");
         click(screen(), "cmdOK");
     }
     QCOMPARE(messages(), QList<Message>{plainBox(ChangeFailure)});
-    QCOMPARE(DiaryKey::read(mine), before);
-    QCOMPARE(opensWith(mine, u"OMBRIVO"_s), DiaryKey::Outcome::Opened);
+    QCOMPARE(readFile(passwordFile()), passwordBefore);
+    QVERIFY(CheckAccessPassword(u"ombrivo"_s));
+    QVERIFY(!CheckAccessPassword(u"nuova"_s));
+    for (qsizetype i = 0; i < diaries.size(); ++i) {
+        QCOMPARE(DiaryKey::read(diaries[i]), before[i]);
+        QCOMPARE(opensWith(diaries[i], u"OMBRIVO"_s), DiaryKey::Outcome::Opened);
+    }
+    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::AllEntries | QDir::Hidden), listing);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestCambiaPassword)

@@ -21,8 +21,11 @@
 #include "storage/Page.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <memory>
 
@@ -123,6 +126,8 @@ private slots:
     void helpTextSmallerThanItsLink();
     void textsFitTheirControls_data() { sizesInPixels_data(); }
     void textsFitTheirControls();
+    void checkBoxesCanBeSeen_data() { sizesInPixels_data(); }
+    void checkBoxesCanBeSeen();
 
 private:
     std::unique_ptr<GuiSeams> seams;
@@ -219,6 +224,36 @@ void TestFormFonts::textsFitTheirControls()
         if (!edit->isVisibleTo(window.get()))
             continue;
         QVERIFY2(QFontMetrics(edit->font()).height() <= edit->height(), qPrintable(Where(edit)));
+    }
+}
+
+// The square of a check box, unticked and without the focus, stands out from
+// the panel it lies on: the window drawn with it and without it differ there
+// by a clear step of lightness.
+void TestFormFonts::checkBoxesCanBeSeen()
+{
+    QFETCH(QString, screen);
+    const auto window = Make(screen, archive);
+    for (QCheckBox *box : window->findChildren<QCheckBox *>()) {
+        if (!box->isVisibleTo(window.get()))
+            continue;
+        box->setChecked(false);
+        box->clearFocus();
+        QVERIFY(!box->hasFocus());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QRect onWindow(box->mapTo(window.get(), square.topLeft()), square.size());
+        const QImage shown = window->grab(onWindow).toImage();
+        box->hide();
+        const QImage panel = window->grab(onWindow).toImage();
+        box->show();
+        QCOMPARE(shown.size(), panel.size());
+        int step = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                step = std::max(step, std::abs(qGray(shown.pixel(x, y)) - qGray(panel.pixel(x, y))));
+        QVERIFY2(step >= 48, qPrintable(u"%1: %2"_s.arg(Where(box)).arg(step)));
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
+#include "storage/ApriArchivio.h"
 #include "storage/Page.h"
 #include "storage/ReservedCipher.h"
+
+#include <QListWidget>
 
 #include <sodium.h>
 
@@ -54,6 +57,8 @@ private slots:
     void textThatDoesNotOpenIsSaidAndKept();
     void keyOfAnotherPasswordIsSaid();
     void limitIsTheSealedSize();
+    void keyGoesWithTheEditor_data();
+    void keyGoesWithTheEditor();
 
 private:
     // A three-page diary whose texts are sealed under a key wrapped with
@@ -213,6 +218,46 @@ void TestDiarioCifrato::limitIsTheSealedSize()
     QTest::keyClick(testo(), Qt::Key_A);
     QTest::keyClick(testo(), Qt::Key_B);
     QCOMPARE(testo()->toPlainText(), QString(ReservedCipher::UsableSize - 1, u'x') + u'a');
+}
+
+void TestDiarioCifrato::keyGoesWithTheEditor_data()
+{
+    QTest::addColumn<bool>("throughTheList");
+    // The same long-lived screen, brought back as it was left.
+    QTest::newRow("editor shown again") << false;
+    QTest::newRow("diary chosen again in the list") << true;
+}
+
+// Leaving the editor wipes the diary's key: back in it, a sealed text stays
+// locked until the password is typed again.
+void TestDiarioCifrato::keyGoesWithTheEditor()
+{
+    QFETCH(bool, throughTheList);
+    openEncrypted();
+    f->click("cmdPrimo");
+    unlock();
+    QCOMPARE(testo()->toPlainText(), u"testo segreto 1"_s);
+    f->click("cmdEsci");
+    QVERIFY(!f->editor()->isVisible());
+    QVERIFY(Screens::avvio()->isVisible());
+    if (throughTheList) {
+        fixtures::click(Screens::avvio(), "btnApri");
+        auto *files = fixtures::find<QListWidget>(Screens::apriArchivio(), "lstFiles");
+        QCOMPARE(files->count(), 1);
+        files->setCurrentRow(0);
+        fixtures::click(Screens::apriArchivio(), "btnApri");
+        QCOMPARE(f->editor()->DiaryName(), u"Viaggi"_s);
+    } else {
+        Screens::show(f->editor());
+    }
+    QVERIFY(f->editor()->isVisible());
+    f->click("cmdPrimo");
+    QCOMPARE(f->label("lblPosizione"), u"1"_s);
+    QVERIFY(f->editor()->ReservedTextHidden());
+    QCOMPARE(testo()->toPlainText(), QString());
+    unlock();
+    QCOMPARE(messages(), QList<Message>());
+    QCOMPARE(testo()->toPlainText(), u"testo segreto 1"_s);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestDiarioCifrato)

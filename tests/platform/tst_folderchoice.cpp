@@ -4,6 +4,7 @@
 #include "platform/IoError.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,8 @@ private slots:
     void uncreatableDataFolderIsReported();
     void untrustedDataFolderRefused_data();
     void untrustedDataFolderRefused();
+    void foldersAboveChecked_data();
+    void foldersAboveChecked();
     void dataHome_data();
     void dataHome();
 
@@ -276,6 +279,100 @@ void TestFolderChoice::untrustedDataFolderRefused()
     QCOMPARE(listing(), before);
     QCOMPARE(modeOf(data), rights);
     QVERIFY(!QFileInfo::exists(under(u"home/.bashrc"_s)));
+}
+
+void TestFolderChoice::foldersAboveChecked_data()
+{
+    // Under the test's root; HOME is its "home".
+    QTest::addColumn<QString>("data");
+    // What is made first, steps apart by ";": "mode F 0777" (a folder,
+    // made when missing, given those rights), "owner F" (handed to another
+    // account), "link L T" (a link at L to T).
+    QTest::addColumn<QString>("setup");
+    // The folder refused and why; none when the data folder is taken.
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("cause");
+    const QString writable = u"può essere modificata anche da altri utenti"_s;
+    const QString data = u"xdg/Ombrivo"_s;
+    const QList<std::tuple<const char *, QString, QString, QString, QString>> rows = {
+        {"parent others can write", data, u"mode xdg 0777"_s, u"xdg"_s, writable},
+        {"parent group can write", data, u"mode xdg 0770"_s, u"xdg"_s, writable},
+        // As in /tmp, only the owner of an entry can rename it.
+        {"parent sticky, everybody can write", data, u"mode xdg 1777"_s, QString(), QString()},
+        {"parent of another account", data, u"owner xdg"_s, u"xdg"_s, u"appartiene a un altro utente"_s},
+        {"grandparent others can write", u"xdg/a/Ombrivo"_s, u"mode xdg/a 0700;mode xdg 0777"_s, u"xdg"_s, writable},
+        {"way through a link in a folder others can write", u"comune/xdg/Ombrivo"_s,
+         u"mode comune 0777;link comune/xdg xdg"_s, u"comune"_s, writable},
+        {"link to a folder others can write", u"mio/Ombrivo"_s,
+         u"mode aperta 0777;mode aperta/dentro 0700;link mio aperta/dentro"_s, u"aperta"_s, writable},
+        {"link to the user's own folder", u"mio/Ombrivo"_s, u"link mio xdg"_s, QString(), QString()},
+        {"home others can write", u"home/.local/share/Ombrivo"_s, u"mode home 0777"_s, u"home"_s, writable},
+        // Home is as far as the way is the user's own business.
+        {"above home others can write", u"home/.local/share/Ombrivo"_s, u"mode . 0777"_s, QString(), QString()},
+    };
+    for (const auto &[name, folder, setup, refused, cause] : rows) {
+        QTest::addRow("%s, data folder there", name)
+            << folder << setup + u";mode "_s + folder + u" 0700"_s << refused << cause;
+        QTest::addRow("%s, data folder missing", name) << folder << setup << refused << cause;
+    }
+}
+
+// Whoever can rename a folder on the way to the data folder can swap the
+// data folder for one of theirs while the program runs: such a way is
+// refused, and nothing is made or changed along it.
+void TestFolderChoice::foldersAboveChecked()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, setup);
+    QFETCH(QString, refused);
+    QFETCH(QString, cause);
+    const EnvironmentGuard home("HOME");
+    qputenv("HOME", QFile::encodeName(under(u"home"_s)));
+    for (const QString &step : setup.split(u';')) {
+        const QStringList words = step.split(u' ');
+        const QString path = under(words[1]);
+        if (words[0] == u"mode") {
+            QVERIFY(QDir().mkpath(path));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(words[2].toInt(nullptr, 8))), 0);
+        } else if (words[0] == u"owner") {
+            if (::geteuid() != 0)
+                QSKIP("only root can hand a folder to another account");
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), OtherAccount, OtherAccount), 0);
+        } else {
+            QVERIFY(QFile::link(under(words[2]), path));
+        }
+    }
+    const bool there = QFileInfo::exists(under(data));
+    const auto listing = [this] {
+        QStringList entries;
+        QDirIterator it(m_root->path(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << it.next() + u' ' + QString::number(modeOf(it.filePath()), 8);
+        entries.sort();
+        return entries;
+    };
+    const QStringList before = listing();
+
+    try {
+        QCOMPARE(FolderChoice::prepare({Mode::Installed, under(data), under(u"prefix/share/ombrivo"_s)}), !there);
+        QVERIFY2(refused.isEmpty(), "a way that others control was taken");
+    } catch (const IoError &error) {
+        QVERIFY2(!refused.isEmpty(), qPrintable(error.description()));
+        QVERIFY2(error.description().startsWith(u"La cartella %1, che contiene la cartella dei dati %2, %3"_s.arg(
+                     under(refused), under(data), cause)),
+                 qPrintable(error.description()));
+    }
+    if (!refused.isEmpty() || there) {
+        QCOMPARE(listing(), before);
+    } else {
+        // Made now, and so is each missing folder on the way: the user's alone.
+        QCOMPARE(modeOf(under(data)), mode_t(0700));
+        if (data.startsWith(u"home/")) {
+            QCOMPARE(modeOf(under(u"home/.local"_s)), mode_t(0700));
+            QCOMPARE(modeOf(under(u"home/.local/share"_s)), mode_t(0700));
+        }
+    }
 }
 
 void TestFolderChoice::dataHome_data()
