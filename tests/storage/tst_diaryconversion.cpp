@@ -376,7 +376,7 @@ void TestDiaryConversion::failedStepLeavesAll()
 
     crashlog::Recorder recorder(m_dir->path());
     recorder.failing = failing;
-    recorder.failingName = QFileInfo(DiaryConversion::NewPathOf(path())).fileName();
+    recorder.failingName = QFileInfo(DiaryConversion::newPathOf(path())).fileName();
     recorder.install();
     try {
         DiaryConversion::convert(path(), direction, Password);
