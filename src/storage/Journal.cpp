@@ -374,8 +374,9 @@ bool folderWritable(const QString &path)
     return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
 }
 
-// Why a crash's journal that cannot go keeps every writer out: its page went
-// back, but the journal could put it back again over a page saved later.
+// Why a crash's journal that cannot go keeps every writer out: a writer
+// first finishes the recovery, which ends with the journal gone; left
+// there, it could put its page back over a page saved later.
 ArchiveBlocked stuckJournal(const QString &archivePath, const QString &journal)
 {
     return ArchiveBlocked(
