@@ -465,7 +465,7 @@ bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAcc
     if (takeLock(archive, archivePath, FileOps::Lock::Exclusive) != FileOps::LockResult::Taken) {
         if (access == ArchiveAccess::Write)
             throw noLocks(archivePath);
-        return stillThere();
+        return stillThere(); // read as it is, unlocked; the journal stays
     }
     if (!stillThere())
         return false;
