@@ -190,16 +190,7 @@ public:
         // Locks of the opening, not of the process: closing another opening
         // of the same file (as a save does) never drops them, and a second
         // opening in this process conflicts as another program would.
-        struct flock range
-        {
-        };
-        range.l_type = short(how == Lock::Shared ? F_RDLCK : how == Lock::Exclusive ? F_WRLCK : F_UNLCK);
-        range.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
-            return LockResult::Taken;
-        const int error = errno;
-        setError(qt_error_string(error));
-        return error == EAGAIN || error == EACCES ? LockResult::Busy : LockResult::Failed;
+        return setLock(fd, how == Lock::Shared ? F_RDLCK : how == Lock::Exclusive ? F_WRLCK : F_UNLCK, 0, TurnAt);
 #else
         // flock() locks belong to the opening too.
         const int operation = how == Lock::Shared ? LOCK_SH : how == Lock::Exclusive ? LOCK_EX : LOCK_UN;
@@ -208,6 +199,34 @@ public:
         const int error = errno;
         setError(qt_error_string(error));
         return error == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+#endif
+    }
+
+    LockResult turn(Handle handle, Turn what) override
+    {
+        const int fd = find(handle);
+        if (fd < 0)
+            return LockResult::Failed;
+#ifdef F_OFD_SETLK
+        if (what != Turn::Check)
+            return setLock(fd, what == Turn::Claim ? F_WRLCK : F_UNLCK, TurnAt, 1);
+        // Asked, not taken: a reader that took the turn even for an instant
+        // could be what keeps a writer from claiming it.
+        struct flock range
+        {
+        };
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = TurnAt;
+        range.l_len = 1;
+        if (::fcntl(fd, F_OFD_GETLK, &range) != 0)
+            return setError(qt_error_string(errno)), LockResult::Failed;
+        return range.l_type == F_UNLCK ? LockResult::Taken : LockResult::Busy;
+#else
+        // flock() has one lock per opening and no bytes of its own for the
+        // turn: readers go as they come, and a writer waits for a pause.
+        Q_UNUSED(what);
+        return LockResult::Taken;
 #endif
     }
 
@@ -232,6 +251,27 @@ public:
     }
 
 private:
+#ifdef F_OFD_SETLK
+    // The archive's lock covers every byte a page can take (an archive
+    // stays below 2^31 bytes); the turn is the byte after them.
+    static constexpr off_t TurnAt = 0x7FFFFFFF;
+
+    LockResult setLock(int fd, int type, off_t start, off_t length)
+    {
+        struct flock range
+        {
+        };
+        range.l_type = short(type);
+        range.l_whence = SEEK_SET;
+        range.l_start = start;
+        range.l_len = length;
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
+            return LockResult::Taken;
+        const int error = errno;
+        setError(qt_error_string(error));
+        return error == EAGAIN || error == EACCES ? LockResult::Busy : LockResult::Failed;
+    }
+#endif
     int find(Handle handle)
     {
         const QMutexLocker lock(&m_mutex);
@@ -372,25 +412,35 @@ public:
     // Windows locks bytes, and a locked byte cannot be read or written
     // through another opening. The lock therefore covers one byte far past
     // any page, as SQLite's does, and the pages stay free for the holder's
-    // other openings.
+    // other openings; the turn is the byte after it.
     LockResult lock(Handle handle, Lock how) override
     {
         QFile *file = find(handle);
         if (!file)
             return LockResult::Failed;
         const HANDLE h = HANDLE(_get_osfhandle(file->handle()));
-        OVERLAPPED at{};
-        at.OffsetHigh = 0x7FFFFFFF;
         // Windows changes a lock by giving it up first.
-        UnlockFileEx(h, 0, 1, 0, &at);
+        unlockByte(h, LockAt);
         if (how == Lock::Unlocked)
             return LockResult::Taken;
-        const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (how == Lock::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-        if (LockFileEx(h, flags, 0, 1, 0, &at))
+        return lockByte(h, LockAt, how == Lock::Exclusive);
+    }
+
+    LockResult turn(Handle handle, Turn what) override
+    {
+        QFile *file = find(handle);
+        if (!file)
+            return LockResult::Failed;
+        const HANDLE h = HANDLE(_get_osfhandle(file->handle()));
+        if (what == Turn::GiveUp) {
+            unlockByte(h, TurnAt);
             return LockResult::Taken;
-        const DWORD error = GetLastError();
-        setError(qt_error_string(int(error)));
-        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockResult::Busy : LockResult::Failed;
+        }
+        const LockResult result = lockByte(h, TurnAt, what == Turn::Claim);
+        // A check holds nothing: Windows has no way to ask without taking.
+        if (what == Turn::Check && result == LockResult::Taken)
+            unlockByte(h, TurnAt);
+        return result;
     }
 
     bool isAt(Handle, const QString &) override
@@ -405,6 +455,32 @@ public:
     }
 
 private:
+    // The low 32 bits of the two bytes' offsets; the high ones are 0x7FFFFFFF.
+    static constexpr DWORD LockAt = 0;
+    static constexpr DWORD TurnAt = 1;
+
+    static OVERLAPPED byteAt(DWORD offset)
+    {
+        OVERLAPPED at{};
+        at.Offset = offset;
+        at.OffsetHigh = 0x7FFFFFFF;
+        return at;
+    }
+    static void unlockByte(HANDLE h, DWORD offset)
+    {
+        OVERLAPPED at = byteAt(offset);
+        UnlockFileEx(h, 0, 1, 0, &at);
+    }
+    LockResult lockByte(HANDLE h, DWORD offset, bool exclusive)
+    {
+        OVERLAPPED at = byteAt(offset);
+        const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        if (LockFileEx(h, flags, 0, 1, 0, &at))
+            return LockResult::Taken;
+        const DWORD error = GetLastError();
+        setError(qt_error_string(int(error)));
+        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockResult::Busy : LockResult::Failed;
+    }
     QFile *find(Handle handle)
     {
         const QMutexLocker lock(&m_mutex);
@@ -476,6 +552,10 @@ bool Forwarding::rename(const QString &from, const QString &to)
 LockResult Forwarding::lock(Handle file, Lock how)
 {
     return system().lock(file, how);
+}
+LockResult Forwarding::turn(Handle file, Turn what)
+{
+    return system().turn(file, what);
 }
 bool Forwarding::renameOver(const QString &from, const QString &to)
 {

@@ -28,6 +28,13 @@ enum class Links { Follow, Refuse };
 // closed or the process ends, however it ends.
 enum class Lock { Shared, Exclusive, Unlocked };
 
+// A second lock of each opening, on bytes of its own apart from the first:
+// the turn of a copy that waits to write. A writer claims it while it waits
+// for the readers to go; a reader first checks, holding nothing, that no
+// other opening holds it, and waits while one does. Readers that follow one
+// another without a pause thus never keep a save out.
+enum class Turn { Claim, Check, GiveUp };
+
 enum class LockResult {
     Taken,
     Busy,   // another opening holds a lock that this one would conflict with
@@ -62,6 +69,9 @@ public:
     virtual bool renameOver(const QString &from, const QString &to) = 0;
     // Takes, changes or gives up the lock of an open file, without waiting.
     virtual LockResult lock(Handle file, Lock how) = 0;
+    // Claims or gives up the turn of an open file, or checks it: Taken when
+    // no other opening holds it, Busy when one does, without waiting.
+    virtual LockResult turn(Handle file, Turn what) = 0;
     // Whether `path` still names the open file: another program may have
     // put a new file in its place (a diary converted) since it was opened.
     virtual bool isAt(Handle file, const QString &path) = 0;
@@ -86,6 +96,7 @@ public:
     bool rename(const QString &from, const QString &to) override;
     bool renameOver(const QString &from, const QString &to) override;
     LockResult lock(Handle file, Lock how) override;
+    LockResult turn(Handle file, Turn what) override;
     bool isAt(Handle file, const QString &path) override;
     QString errorString() const override;
 };

@@ -314,25 +314,78 @@ void recoverLocked(FileOps::Handle archive, const QString &archivePath)
     removeAndSync(journal);
 }
 
-// Takes a lock, waiting a little while another copy holds one in its way.
+// Takes the archive's lock, waiting a little while another copy holds one in
+// its way: Taken, or Failed where the disk keeps no locks. A writer claims
+// the turn while it waits, and a reader waits while another copy holds it:
+// readers that follow one another without a pause would otherwise keep a
+// save out until it gave up.
 FileOps::LockResult takeLock(FileOps::Handle archive, const QString &archivePath, FileOps::Lock how)
 {
     FileOps::Operations &files = FileOps::current();
-    FileOps::LockResult result = files.lock(archive, how);
-    if (result != FileOps::LockResult::Busy)
-        return result;
-    if (waitIndicator)
-        waitIndicator(true);
-    const QDeadlineTimer deadline(lockWait);
-    while (result == FileOps::LockResult::Busy && !deadline.hasExpired()) {
-        QThread::msleep(10);
-        result = files.lock(archive, how);
+    const bool writer = how == FileOps::Lock::Exclusive;
+    bool claimed = false;
+    const auto attempt = [&] {
+        if (writer && !claimed) {
+            const FileOps::LockResult turn = files.turn(archive, FileOps::Turn::Claim);
+            if (turn != FileOps::LockResult::Taken)
+                return turn;
+            claimed = true;
+        } else if (!writer && files.turn(archive, FileOps::Turn::Check) == FileOps::LockResult::Busy) {
+            return FileOps::LockResult::Busy;
+        }
+        return files.lock(archive, how);
+    };
+    FileOps::LockResult result = attempt();
+    if (result == FileOps::LockResult::Busy) {
+        if (waitIndicator)
+            waitIndicator(true);
+        const QDeadlineTimer deadline(lockWait);
+        while (result == FileOps::LockResult::Busy && !deadline.hasExpired()) {
+            QThread::msleep(10);
+            result = attempt();
+        }
+        if (waitIndicator)
+            waitIndicator(false);
     }
-    if (waitIndicator)
-        waitIndicator(false);
+    // Once the writer holds the lock, readers wait for it anyway; given up,
+    // the turn lets the next writer claim it.
+    if (claimed)
+        files.turn(archive, FileOps::Turn::GiveUp);
     if (result == FileOps::LockResult::Busy)
         throw BusyError(archivePath);
     return result;
+}
+
+// Why nothing is written where the disk keeps no locks (a network share, an
+// older system): nothing would keep two copies of the program from saving
+// at once, nor tell the journal of a save under way from a crash's.
+ArchiveBlocked noLocks(const QString &archivePath)
+{
+    return ArchiveBlocked(
+        QStringLiteral("Il diario \"%1\" si trova su un disco che non gestisce i blocchi dei file (%2): il programma "
+                       "non può assicurarsi che nessun'altra copia scriva nel diario nello stesso momento, perciò non "
+                       "vi salva e non lo elimina.\r\n\r\nSpostare il diario in una cartella locale di questo "
+                       "computer, quindi riprovare.")
+            .arg(diaryNameOf(archivePath), FileOps::current().errorString()));
+}
+
+bool folderWritable(const QString &path)
+{
+    return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
+// Why a crash's journal that cannot go keeps every writer out: a writer
+// first finishes the recovery, which ends with the journal gone; left
+// there, it could put its page back over a page saved later.
+ArchiveBlocked stuckJournal(const QString &archivePath, const QString &journal)
+{
+    return ArchiveBlocked(
+        QStringLiteral("Nella cartella del diario \"%1\" è rimasto il giornale di un salvataggio interrotto (%2): "
+                       "per completare il ripristino il programma deve eliminarlo, ma la cartella non consente la "
+                       "scrittura. Finché il giornale resta, nel diario non si salvano né si aggiungono "
+                       "pagine.\r\n\r\nSpostare il diario, insieme a quel file, in una cartella propria in cui "
+                       "si possa scrivere, quindi riprovare.")
+            .arg(diaryNameOf(archivePath), QFileInfo(journal).fileName()));
 }
 
 void writeJournal(const QString &journal, const QByteArray &bytes)
@@ -396,20 +449,36 @@ bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAcc
         return false;
     };
     if (access == ArchiveAccess::Read) {
-        takeLock(archive, archivePath, FileOps::Lock::Shared);
+        // Where the disk keeps no locks the archive is read all the same: no
+        // copy of the program writes into it there (a writer refuses,
+        // below), so no page changes under a reader.
+        const bool locked = takeLock(archive, archivePath, FileOps::Lock::Shared) == FileOps::LockResult::Taken;
         if (!stillThere())
             return false;
         // A journal can only appear while a save holds the exclusive lock;
-        // one found under the shared lock is a crash's.
-        if (!present(journal))
+        // one found under the shared lock is a crash's. Without a lock it
+        // could be a save's under way: it stays.
+        if (!locked || !present(journal))
             return true;
         files.lock(archive, FileOps::Lock::Unlocked);
     }
-    takeLock(archive, archivePath, FileOps::Lock::Exclusive);
+    if (takeLock(archive, archivePath, FileOps::Lock::Exclusive) != FileOps::LockResult::Taken) {
+        if (access == ArchiveAccess::Write)
+            throw noLocks(archivePath);
+        return stillThere(); // read as it is, unlocked; the journal stays
+    }
     if (!stillThere())
         return false;
     if (access == ArchiveAccess::Write) {
-        recoverLocked(archive, archivePath);
+        try {
+            recoverLocked(archive, archivePath);
+        } catch (const ArchiveBlocked &) {
+            throw;
+        } catch (const IoError &) {
+            if (present(journal) && !folderWritable(journal))
+                throw stuckJournal(archivePath, journal);
+            throw;
+        }
         return true;
     }
     try {
@@ -419,8 +488,8 @@ bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAcc
     } catch (const IoError &) {
         // Where the page cannot be put back (a folder that cannot be
         // written), the archive is read as it is and the journal stays for a
-        // later opening that can: nothing is lost further, and a save over a
-        // page fails while the journal is there.
+        // later opening that can: nothing is lost further, and a save fails
+        // while the journal is there.
     }
     // From exclusive to shared at once: nobody comes in between.
     files.lock(archive, FileOps::Lock::Shared);
@@ -525,8 +594,9 @@ bool RemoveArchiveFiles(const QString &archivePath)
     if (!present(archivePath))
         return false;
     OpenFile archive(archivePath, FileOps::Open::ReadWrite, FileOps::Links::Refuse);
-    if (archive.isOpen())
-        takeLock(archive.handle(), archivePath, FileOps::Lock::Exclusive);
+    if (archive.isOpen() &&
+        takeLock(archive.handle(), archivePath, FileOps::Lock::Exclusive) != FileOps::LockResult::Taken)
+        throw noLocks(archivePath);
     if (!files.remove(archivePath))
         return false;
     // The journal's page belongs to the diary that went; a journal that

@@ -6,7 +6,11 @@
 // for reading, exclusive for a save (see FileOps). A save takes it before it
 // counts the pages and keeps it until its journal is gone, so two copies of
 // the program never add a page into the same place, and a reader never
-// mistakes the journal of a save under way for the leftover of a crash.
+// mistakes the journal of a save under way for the leftover of a crash. A
+// save that waits claims its turn (see FileOps), so that readers coming
+// after it let it in first. Where the disk keeps no locks nothing is
+// written: reading goes on, and a save or a removal says why it cannot be
+// done.
 //
 // The journal: before a page is written over, its old bytes are kept in a
 // file beside the archive ("<name>.dia-journal", which no diary name
@@ -52,11 +56,13 @@ enum class ArchiveAccess { Read, Write };
 
 // Takes the lock of a freshly opened archive: shared to read, exclusive to
 // write. A crash's journal is dealt with first, under the exclusive lock;
-// when that fails a reader reads the archive as it is, and a writer throws.
-// Waits a little for another copy of the program to finish its work, then
-// throws ArchiveBlocked. False, with no lock held, when the name no longer
-// names the file opened (another copy put a new one in its place while this
-// one waited): the caller opens it again.
+// when that fails a reader reads the archive as it is, and a writer throws
+// (ArchiveBlocked when the journal stays because the folder cannot be
+// written). Waits a little for another copy of the program to finish its
+// work, then throws ArchiveBlocked. Where the disk keeps no locks, a reader
+// reads unlocked and a writer throws ArchiveBlocked. False, with no lock
+// held, when the name no longer names the file opened (another copy put a
+// new one in its place while this one waited): the caller opens it again.
 bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAccess access);
 
 // Writes `record` over page `number` (1-based, within the archive) through
@@ -79,7 +85,8 @@ void DiscardStaleJournal(const QString &archivePath);
 // Removes a diary, then its journal and its key file (an encrypted diary's),
 // holding the exclusive lock while it does.
 // Returns false, leaving everything, when the diary cannot be removed;
-// throws ArchiveBlocked while another copy of the program uses it.
+// throws ArchiveBlocked while another copy of the program uses it, or where
+// the disk keeps no locks.
 bool RemoveArchiveFiles(const QString &archivePath);
 
 // What the user is told of, when it happens: a journal set aside. The

@@ -7,6 +7,9 @@
 //                                        and the page's count
 //   copy_worker browse <diary> <file>   browses and searches until the file
 //                                        exists
+//   copy_worker scan <diary> <file>     reads every page, over and over
+//                                        without a pause, until the file
+//                                        exists
 // Prints one line per problem seen, and "fatto <saves> <refused>" at the end.
 
 #include "storage/Page.h"
@@ -82,6 +85,17 @@ int main(int argc, char **argv)
                 BrowseArchive(path, BrowseCommand::First, QString());
                 int pages = 0;
                 ScanArchive(path, [&pages](int, RecordView) { return ++pages < 1000; });
+                ++done;
+            } catch (const std::exception &error) {
+                ++refused;
+                say(QStringLiteral("rifiutato: %1").arg(QString::fromUtf8(error.what())));
+            }
+        }
+    } else if (mode == u"scan") {
+        const QString stop = QString::fromLocal8Bit(argv[3]);
+        while (!QFileInfo::exists(stop)) {
+            try {
+                ScanArchive(path, [](int, RecordView) { return true; });
                 ++done;
             } catch (const std::exception &error) {
                 ++refused;

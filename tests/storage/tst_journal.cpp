@@ -12,7 +12,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include <sys/stat.h>
+
+#include <cerrno>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -104,11 +111,91 @@ struct Notices
     QStringList said;
 };
 
-// A lock wait short enough for a test to see another copy's lock.
+// Ends the test run, saying where, when a test is still at work after a
+// few seconds: a wait for a lock that never ends fails here at once rather
+// than at the time-out of the whole run.
+class Deadline
+{
+public:
+    explicit Deadline(int seconds)
+        : m_where(QTest::currentTestFunction()), m_watch([this, seconds] {
+              std::unique_lock lock(m_mutex);
+              if (!m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
+                  qFatal("%s: still at work after %d s, waiting for a lock?", m_where, seconds);
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_ended.notify_one();
+        m_watch.join();
+    }
+    Deadline(const Deadline &) = delete;
+    Deadline &operator=(const Deadline &) = delete;
+
+private:
+    const char *m_where;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_over = false;
+    std::thread m_watch;
+};
+
+// A lock wait short enough for a test to see another copy's lock, and a
+// deadline for the test that waits.
 struct ShortLockWait
 {
     explicit ShortLockWait(int milliseconds) { SetLockWait(milliseconds); }
     ~ShortLockWait() { SetLockWait(DefaultLockWait); }
+    Deadline deadline{10};
+};
+
+// A disk that keeps no locks, as a network share or an older system may be:
+// every lock fails.
+class NoLocks final : public FileOps::Forwarding
+{
+public:
+    NoLocks() { FileOps::setStandIn(this); }
+    ~NoLocks() override { FileOps::setStandIn(nullptr); }
+    NoLocks(const NoLocks &) = delete;
+    NoLocks &operator=(const NoLocks &) = delete;
+    FileOps::LockResult lock(FileOps::Handle, FileOps::Lock) override { return FileOps::LockResult::Failed; }
+    FileOps::LockResult turn(FileOps::Handle, FileOps::Turn) override { return FileOps::LockResult::Failed; }
+    QString errorString() const override { return qt_error_string(ENOLCK); }
+};
+
+// Puts a link to `target` in the journal's place once, just before the
+// journal is opened to be read: another program may do so between the
+// check of the name and its opening.
+class LinkSwap final : public FileOps::Forwarding
+{
+public:
+    LinkSwap(const QString &journal, const QString &target) : m_journal(journal), m_target(target)
+    {
+        FileOps::setStandIn(this);
+    }
+    ~LinkSwap() override { FileOps::setStandIn(nullptr); }
+    LinkSwap(const LinkSwap &) = delete;
+    LinkSwap &operator=(const LinkSwap &) = delete;
+    FileOps::Handle open(const QString &path, FileOps::Open how, FileOps::Links links) override
+    {
+        if (!m_swapped && path == m_journal && how == FileOps::Open::ReadOnly) {
+            m_swapped = true;
+            if (!QFile::remove(m_journal) || !QFile::link(m_target, m_journal))
+                qFatal("cannot put a link in place of %s", qPrintable(m_journal));
+        }
+        return Forwarding::open(path, how, links);
+    }
+    bool swapped() const { return m_swapped; }
+
+private:
+    QString m_journal;
+    QString m_target;
+    bool m_swapped = false;
 };
 
 QStringList asideNames(const QString &folder)
@@ -138,6 +225,8 @@ private slots:
     void tornAppendIgnoredThenOverwritten();
     void tornJournalIsDropped();
     void readOnlyFolderReadsAsIs();
+    void noLocksNoWrites_data();
+    void noLocksNoWrites();
     void deleteAndCreateTakeTheJournal();
     void twoSavesKeepTheSecondText();
     void foreignJournalIsSetAside_data();
@@ -373,11 +462,72 @@ void TestJournal::readOnlyFolderReadsAsIs()
             QSKIP("This file system cannot lock a folder.");
         QCOMPARE(pagesOf(path), (QList<QByteArray>{numberedPage(1), numberedPage(2)}));
         QVERIFY(QFileInfo::exists(JournalPathOf(path)));
-        QVERIFY_THROWS_EXCEPTION(IoError, SavePage(path, recordOf(newPage(2, 2)), 2));
+        // Adding a page waits for the journal too, and the user learns why.
+        for (const int number : {2, 0}) {
+            try {
+                SavePage(path, recordOf(newPage(2, 2)), number);
+                QFAIL("saved while a crash's journal stayed");
+            } catch (const ArchiveBlocked &blocked) {
+                QCOMPARE(blocked.description(),
+                         u"Nella cartella del diario \"diario\" è rimasto il giornale di un salvataggio interrotto "
+                         u"(diario.dia-journal): per completare il ripristino il programma deve eliminarlo, ma la "
+                         u"cartella non consente la scrittura. Finché il giornale resta, nel diario non si salvano "
+                         u"né si aggiungono pagine.\r\n\r\nSpostare il diario, insieme a quel file, in una "
+                         u"cartella propria in cui si possa scrivere, quindi riprovare."_s);
+            }
+        }
         QCOMPARE(pagesOf(path), (QList<QByteArray>{numberedPage(1), numberedPage(2)}));
     }
     QCOMPARE(pagesOf(path), (QList<QByteArray>{numberedPage(1), numberedPage(2)}));
     QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+}
+
+void TestJournal::noLocksNoWrites_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("save over a page") << u"save"_s;
+    QTest::newRow("add a page") << u"add"_s;
+    QTest::newRow("delete the diary") << u"delete"_s;
+    QTest::newRow("read beside a journal") << u"read"_s;
+}
+
+// Where the disk keeps no locks nothing keeps two copies' saves apart, nor
+// tells a crash's journal from the one of a save under way: nothing is
+// written and the user is told why; the diary is read as it is.
+void TestJournal::noLocksNoWrites()
+{
+    QFETCH(QString, action);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Diary);
+    writeFile(path, numberedPage(1) + numberedPage(2));
+    const QByteArray journal = journalOfSave(dir.path(), path, 2);
+    const QList<QByteArray> onDisk{numberedPage(1), newPage(2, 1)};
+    if (action == u"read")
+        writeFile(JournalPathOf(path), journal);
+    Notices notices;
+    NoLocks noLocks;
+    if (action != u"read") {
+        try {
+            if (action == u"save")
+                SavePage(path, recordOf(newPage(1, 2)), 1);
+            else if (action == u"add")
+                SavePage(path, recordOf(newPage(3, 2)), 0);
+            else
+                Catalogue::deleteArchive(path);
+            QFAIL("written where the disk keeps no locks");
+        } catch (const ArchiveBlocked &blocked) {
+            QCOMPARE(blocked.description(),
+                     u"Il diario \"diario\" si trova su un disco che non gestisce i blocchi dei file (%1): il "
+                     u"programma non può assicurarsi che nessun'altra copia scriva nel diario nello stesso "
+                     u"momento, perciò non vi salva e non lo elimina.\r\n\r\nSpostare il diario in una cartella "
+                     u"locale di questo computer, quindi riprovare."_s.arg(qt_error_string(ENOLCK)));
+        }
+    }
+    QCOMPARE(pagesOf(path), onDisk);
+    QCOMPARE(readFile(path), joined(onDisk));
+    QCOMPARE(QFileInfo::exists(JournalPathOf(path)), action == u"read");
+    QCOMPARE(asideNames(dir.path()), QStringList());
+    QCOMPARE(notices.said, QStringList());
 }
 
 // A journal belongs to its diary: deleting the diary takes it, and a new
@@ -427,12 +577,15 @@ void TestJournal::foreignJournalIsSetAside_data()
     QTest::newRow("its own, whole") << u"own"_s << true;
     QTest::newRow("its own, read-only") << u"read-only"_s << true;
     QTest::newRow("an older backup restored under the name") << u"backup"_s << false;
+    QTest::newRow("its own page but for the first sector") << u"first sector"_s << false;
+    QTest::newRow("its own page but for the last sector") << u"last sector"_s << false;
     QTest::newRow("a shorter backup: the page lies past the end") << u"shorter"_s << false;
     QTest::newRow("a longer backup") << u"longer"_s << false;
     QTest::newRow("one byte too long") << u"long"_s << false;
     QTest::newRow("an older program's journal") << u"version 1"_s << false;
     QTest::newRow("a folder") << u"folder"_s << false;
     QTest::newRow("a link") << u"link"_s << false;
+    QTest::newRow("a link put in its place as it is read") << u"swapped for a link"_s << false;
     QTest::newRow("a FIFO") << u"fifo"_s << false;
 }
 
@@ -456,6 +609,10 @@ void TestJournal::foreignJournalIsSetAside()
     onDisk[1] = torn;
     if (kind == u"backup")
         onDisk[1] = newPage(2, 7);
+    else if (kind == u"first sector") // a piece of the new page's sector, changed
+        onDisk[1][0] = char(onDisk[1][0] ^ 1);
+    else if (kind == u"last sector") // of the old page's
+        onDisk[1][RecordSize - 1] = char(onDisk[1][RecordSize - 1] ^ 1);
     else if (kind == u"shorter")
         onDisk.removeLast(), onDisk.removeLast();
     else if (kind == u"longer")
@@ -477,6 +634,11 @@ void TestJournal::foreignJournalIsSetAside()
     }
     if (kind == u"read-only")
         QVERIFY(QFile::setPermissions(journal, QFileDevice::ReadOwner));
+    std::optional<LinkSwap> swap;
+    if (kind == u"swapped for a link") {
+        writeFile(dir.filePath(u"altro"_s), bytes);
+        swap.emplace(journal, dir.filePath(u"altro"_s));
+    }
 
     Notices notices;
     const QList<QByteArray> expected = applied ? old : onDisk;
@@ -484,6 +646,7 @@ void TestJournal::foreignJournalIsSetAside()
     QVERIFY(pagesOf(path) == expected);
     QCOMPARE(QFileInfo(path).size(), joined(expected).size()); // never a page past the end
     QVERIFY(!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink());
+    QVERIFY(!swap || swap->swapped());
     if (applied) {
         QCOMPARE(notices.said, QStringList());
         QCOMPARE(asideNames(dir.path()), QStringList());
@@ -587,6 +750,11 @@ void TestJournal::heldLockSaysTheDiaryIsBusy()
     SetLockWaitIndicator([&waits](bool waiting) { waits.append(waiting); });
     FileOps::Operations &files = FileOps::system();
     const FileOps::Handle holder = files.open(path, FileOps::Open::ReadWrite, FileOps::Links::Follow);
+    // A copy waiting to save has its turn: readers that come after it wait.
+    QCOMPARE(files.turn(holder, FileOps::Turn::Claim), FileOps::LockResult::Taken);
+    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, pagesOf(path));
+    QCOMPARE(files.turn(holder, FileOps::Turn::GiveUp), FileOps::LockResult::Taken);
+    waits.clear();
     QCOMPARE(files.lock(holder, FileOps::Lock::Shared), FileOps::LockResult::Taken);
     // Readers share; a save waits, then says why it could not be done.
     QCOMPARE(pagesOf(path), QList<QByteArray>{numberedPage(1)});

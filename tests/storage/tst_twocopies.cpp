@@ -1,8 +1,12 @@
 #include "storage/Page.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +19,8 @@ class TestTwoCopies : public QObject
     Q_OBJECT
 
 private slots:
-    void savesSurviveABrowsingCopy();
+    void savesSurviveAReadingCopy_data();
+    void savesSurviveAReadingCopy();
     void twoCopiesAddingKeepEveryPage();
 
 private:
@@ -33,28 +38,56 @@ private:
     }
 };
 
-void TestTwoCopies::savesSurviveABrowsingCopy()
+void TestTwoCopies::savesSurviveAReadingCopy_data()
 {
+    QTest::addColumn<QString>("reader"); // what the other copies do
+    QTest::addColumn<int>("readers");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("a browsing copy") << u"browse"_s << 1 << 2 << 150;
+    // Their scans overlap: a save finds no instant without a reader, and gets
+    // in only by taking its turn.
+    QTest::newRow("two copies that scan without a pause") << u"scan"_s << 2 << 2000 << 100;
+}
+
+void TestTwoCopies::savesSurviveAReadingCopy()
+{
+    QFETCH(QString, reader);
+    QFETCH(int, readers);
+    QFETCH(int, pages);
+    QFETCH(int, saves);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"diario.dia"_s);
     Page first;
     first.Autore = u"Autore"_s;
     first.Note = u"nota 0"_s;
-    SavePage(path, first.ToRecord(), 0);
-    SavePage(path, first.ToRecord(), 0);
+    const TScheda record = first.ToRecord();
+    {
+        QFile diary(path);
+        QVERIFY(diary.open(QIODevice::WriteOnly));
+        for (int n = 0; n < pages; ++n)
+            QCOMPARE(diary.write(record.bytes.data(), RecordSize), RecordSize);
+    }
 
     const QString stop = dir.filePath(u"basta"_s);
-    QProcess browser;
+    std::vector<std::unique_ptr<QProcess>> others;
+    for (int n = 0; n < readers; ++n) {
+        others.push_back(std::make_unique<QProcess>());
+        start(*others.back(), {reader, path, stop});
+    }
     QProcess saver;
-    start(browser, {u"browse"_s, path, stop});
-    start(saver, {u"save"_s, path, u"150"_s});
+    start(saver, {u"save"_s, path, QString::number(saves)});
     const QStringList saved = finish(saver);
     QFile(stop).open(QIODevice::WriteOnly);
-    const QStringList browsed = finish(browser);
-    QCOMPARE(saved, QStringList{u"fatto 150 0"_s});
-    QVERIFY2(browsed.constLast().startsWith(u"fatto "_s), qPrintable(browsed.join(u'\n')));
-    QVERIFY(browsed.constLast().split(u' ').at(1).toInt() > 0);
-    QCOMPARE(Page::FromRecord(ReadPage(path, 1)).Note, u"nota 150"_s);
+    QList<QStringList> read;
+    for (const auto &other : others)
+        read.append(finish(*other));
+    QVERIFY2(saved == QStringList{u"fatto %1 0"_s.arg(saves)}, qPrintable(saved.join(u'\n')));
+    for (const QStringList &lines : std::as_const(read)) {
+        QVERIFY2(lines.constLast().startsWith(u"fatto "_s), qPrintable(lines.join(u'\n')));
+        QVERIFY(lines.constLast().split(u' ').at(1).toInt() > 0);
+    }
+    QCOMPARE(Page::FromRecord(ReadPage(path, 1)).Note, u"nota %1"_s.arg(saves));
 }
 
 void TestTwoCopies::twoCopiesAddingKeepEveryPage()
