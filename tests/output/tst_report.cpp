@@ -129,6 +129,87 @@ private:
     Refused m_refused;
 };
 
+// A device of a given resolution that draws nothing and keeps, for each run
+// of text the painter hands its engine, where it starts and ends across, in
+// template units: what the painter really draws, fallback fonts included
+// (each font of a line is a run of its own), whatever the report layer
+// measured.
+class TextSpanEngine final : public QPaintEngine
+{
+public:
+    TextSpanEngine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &at, const QTextItem &run) override
+    {
+        const double from = m_transform.map(at).x();
+        const double to = m_transform.map(at + QPointF(run.width(), 0)).x();
+        spans.append({std::min(from, to) / scale, std::max(from, to) / scale, run.text()});
+    }
+    Type type() const override { return User; }
+
+    struct Span
+    {
+        double from;
+        double to;
+        QString text;
+    };
+    QList<Span> spans;
+    double scale = 1; // device pixels in a template unit
+
+private:
+    QTransform m_transform;
+};
+
+class TextSpanDevice final : public QPaintDevice
+{
+public:
+    explicit TextSpanDevice(int dpi) : m_dpi(dpi) { m_engine.scale = dpi / double(UnitsPerInch); }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<TextSpanEngine::Span> &spans() const { return m_engine.spans; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        const int side = m_dpi * 12; // a sheet of a foot, at least A4
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return side;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 305;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return m_dpi;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    int m_dpi;
+    mutable TextSpanEngine m_engine;
+};
+
 } // namespace
 
 class TestReport : public QObject
@@ -410,35 +491,44 @@ void TestReport::alignedLinesEndInTheBox_data()
         << ReportFont{u"Arial"_s, 7} << 119.0 << true;
 }
 
-// Every line that fits its box, drawn alone with the memo's font, starts
-// and ends within the room of the box, whatever the alignment.
+// Every line of a wrapped memo, drawn on a screen, a printer or a PDF,
+// starts and ends within the room of its box, whatever the alignment and
+// whichever fonts stand in for the characters its own font lacks: a font's
+// size is rounded to whole pixels of each device, so the same line is a few
+// per cent wider on one than on another.
 void TestReport::alignedLinesEndInTheBox()
 {
     QFETCH(QString, text);
     QFETCH(ReportFont, font);
     QFETCH(double, width);
     QFETCH(bool, wrap);
-    const QFontMetricsF metrics = fixtures::metricsAt96Dpi(font);
     for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
         ReportObject memo = Memo(u"m"_s, QRectF(40, 30, width, 4000), font, Qt::black, text);
         memo.wordWrap = wrap;
         memo.clip = false;
         memo.alignment = alignment | Qt::AlignTop;
-        const PreparedItem item = onlyItem(prepare(sheetWith(memo)));
+        const PreparedReport prepared = prepare(sheetWith(memo));
+        QVERIFY(!onlyItem(prepared).lines.isEmpty());
         const double left = 40 + memo.gapX;
         const double right = 40 + width - memo.gapX;
-        QVERIFY(!item.lines.isEmpty());
-        for (const PreparedLine &line : item.lines) {
-            const double drawn = std::max(metrics.horizontalAdvance(line.text), aloneWidth(font, line.text));
-            QVERIFY2(drawn <= right - left + 0.01, qPrintable(line.text)); // every line here fits
-            const QString where = u"alignment %1: [%2] from %3 to %4 in %5..%6"_s.arg(int(alignment))
-                                      .arg(line.text)
-                                      .arg(line.origin.x())
-                                      .arg(line.origin.x() + drawn)
-                                      .arg(left)
-                                      .arg(right);
-            QVERIFY2(line.origin.x() >= left - 0.01, qPrintable(where));
-            QVERIFY2(line.origin.x() + drawn <= right + 0.01, qPrintable(where));
+        for (const int dpi : {96, 120, 192, 300, 600, 1200}) {
+            TextSpanDevice device(dpi);
+            {
+                QPainter painter(&device);
+                paintPage(painter, prepared.pages.at(0));
+            }
+            QVERIFY(!device.spans().isEmpty());
+            for (const TextSpanEngine::Span &span : device.spans()) {
+                const QString where = u"%1 dpi, alignment %2: [%3] from %4 to %5 in %6..%7"_s.arg(dpi)
+                                          .arg(int(alignment))
+                                          .arg(span.text)
+                                          .arg(span.from)
+                                          .arg(span.to)
+                                          .arg(left)
+                                          .arg(right);
+                QVERIFY2(span.from >= left - 0.01, qPrintable(where));
+                QVERIFY2(span.to <= right + 0.01, qPrintable(where));
+            }
         }
     }
 }

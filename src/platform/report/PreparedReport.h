@@ -40,6 +40,16 @@ struct PreparedItem
     ReportFont font;
     QColor textColor;
     QList<PreparedLine> lines;
+    // Across, the room a memo's lines take in its box and how they sit in
+    // it. A font's size is rounded to whole pixels of the device it is
+    // drawn on, so a line is some per cent wider or narrower there than the
+    // layout measured it: the painter places each line by the width it
+    // draws. A wrapped memo's lines were made to fit the room, and one that
+    // comes out wider on the device is drawn narrower, never past its box.
+    double roomLeft = 0;
+    double roomRight = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool wrapped = false;
 
     QString text() const; // the lines joined with line feeds
 };

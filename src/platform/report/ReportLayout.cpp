@@ -41,11 +41,11 @@ QTextOption measuringOption(QTextOption::WrapMode wrap)
     return option;
 }
 
-double textWidth(const QFont &font, const QString &text)
+double textWidth(const QFont &font, const QString &text, QPaintDevice *device)
 {
     if (text.isEmpty())
         return 0;
-    QTextLayout layout(text, font, measuringDevice());
+    QTextLayout layout(text, font, device);
     layout.setTextOption(measuringOption(QTextOption::NoWrap));
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -60,17 +60,6 @@ QString withoutTrailingBlanks(const QString &text)
     while (end > 0 && text.at(end - 1).isSpace())
         --end;
     return text.left(end);
-}
-
-// The width a line takes when it is drawn on its own. A line cut out of a
-// wrapped paragraph can measure more alone than it did inside the paragraph
-// (control characters drawn as boxes, soft hyphens); the wider of the two
-// measures of the line alone is the one trusted.
-double drawnWidth(const QFont &font, const QString &line)
-{
-    if (line.isEmpty())
-        return 0;
-    return std::max(textWidth(font, line), QFontMetricsF(font, measuringDevice()).horizontalAdvance(line));
 }
 
 bool fits(const QFont &font, const QString &line, double width)
@@ -155,6 +144,18 @@ QFont toQFont(const ReportFont &style)
         font.setStyleHint(QFont::SansSerif);
     }
     return font;
+}
+
+// A line cut out of a wrapped paragraph can measure more alone than it did
+// inside the paragraph (control characters drawn as boxes, soft hyphens);
+// the wider of the two measures of the line alone is the one trusted.
+double drawnWidth(const QFont &font, const QString &line, QPaintDevice *device)
+{
+    if (line.isEmpty())
+        return 0;
+    if (!device)
+        device = measuringDevice();
+    return std::max(textWidth(font, line, device), QFontMetricsF(font, device).horizontalAdvance(line));
 }
 
 LaidMemo layOut(const ReportObject &memo)

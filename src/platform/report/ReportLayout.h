@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPaintDevice>
 #include <QString>
 
 #include <limits>
@@ -20,6 +21,10 @@ inline constexpr double Epsilon = 0.001;
 inline constexpr double Unbounded = std::numeric_limits<double>::max() / 4;
 
 QFont toQFont(const ReportFont &style);
+
+// The width a line takes when it is drawn on its own on `device`, in the
+// device's pixels; on none, as the layout measures it, in template units.
+double drawnWidth(const QFont &font, const QString &line, QPaintDevice *device = nullptr);
 
 // A memo laid out in the frame of its container (the sheet or its band).
 struct LaidLine

@@ -45,6 +45,10 @@ PreparedItem place(const ReportObject &object, const LaidMemo *laid, QPointF off
         item.kind = ItemKind::Text;
         item.font = object.font;
         item.textColor = object.textColor;
+        item.roomLeft = box.left() + object.gapX + offset.x();
+        item.roomRight = box.right() - object.gapX + offset.x();
+        item.alignment = object.alignment & Qt::AlignHorizontal_Mask;
+        item.wrapped = object.wordWrap;
         // A line belongs to the part of the sheet that holds its top, or the
         // top of the box for a line that starts above it (centred text taller
         // than its box).

@@ -25,6 +25,41 @@ void paintFrame(QPainter &painter, const QRectF &rect, const QColor &fill, const
     painter.drawRect(rect);
 }
 
+// Draws a line of a memo where its alignment puts it by the width it takes
+// on this very device, not by the layout's measure of it (see
+// PreparedItem): a line that fills its room ends at the box's edge on a
+// printer, a PDF and the screen alike.
+void paintLine(QPainter &painter, const PreparedItem &item, const PreparedLine &line, double kx, double ky)
+{
+    const QPointF origin(line.origin.x() * kx, line.origin.y() * ky);
+    const bool aligned = item.alignment & (Qt::AlignRight | Qt::AlignHCenter);
+    if (!aligned && !item.wrapped) {
+        painter.drawText(origin, line.text); // nothing to measure: it starts where it is
+        return;
+    }
+    const double left = item.roomLeft * kx;
+    const double room = (item.roomRight - item.roomLeft) * kx;
+    const double width = detail::drawnWidth(painter.font(), line.text, painter.device());
+    // A wrapped line was made to fit its room; a line of a memo that does
+    // not wrap may be longer than its box, and is cut there, not narrowed.
+    const bool narrowed = item.wrapped && width > room && room > 0;
+    const double shown = narrowed ? room : width;
+    double x = aligned ? left : origin.x();
+    if (item.alignment & Qt::AlignRight)
+        x += room - shown;
+    else if (item.alignment & Qt::AlignHCenter)
+        x += (room - shown) / 2;
+    if (!narrowed) {
+        painter.drawText(QPointF(x, origin.y()), line.text);
+        return;
+    }
+    painter.save();
+    painter.translate(x, origin.y());
+    painter.scale(room / width, 1);
+    painter.drawText(QPointF(0, 0), line.text);
+    painter.restore();
+}
+
 } // namespace
 
 void paintPage(QPainter &painter, const PreparedPage &page)
@@ -52,7 +87,7 @@ void paintPage(QPainter &painter, const PreparedPage &page)
                 painter.setFont(detail::toQFont(item.font));
                 painter.setPen(item.textColor);
                 for (const PreparedLine &line : item.lines)
-                    painter.drawText(point(line.origin), line.text);
+                    paintLine(painter, item, line, kx, ky);
             }
             break;
         }
