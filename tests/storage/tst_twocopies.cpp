@@ -1,3 +1,4 @@
+#include "storage/Catalogue.h"
 #include "storage/Page.h"
 
 #include <QProcess>
@@ -37,6 +38,7 @@ void TestTwoCopies::savesSurviveABrowsingCopy()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"diario.dia"_s);
+    Catalogue::createEmptyArchive(path);
     Page first;
     first.Autore = u"Autore"_s;
     first.Note = u"nota 0"_s;
@@ -61,6 +63,7 @@ void TestTwoCopies::twoCopiesAddingKeepEveryPage()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"diario.dia"_s);
+    Catalogue::createEmptyArchive(path);
     constexpr int Each = 300;
     QProcess a;
     QProcess b;
