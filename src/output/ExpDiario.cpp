@@ -5,6 +5,7 @@
 #include "output/ExportWriter.h"
 #include "platform/MessageDlg.h"
 #include "platform/OpenURL.h"
+#include "platform/SafeFile.h"
 #include "platform/WaitCursor.h"
 #include "ui_ExpDiario.h"
 #include "widgets/FormBehaviours.h"
@@ -13,6 +14,7 @@
 #include "widgets/StatusHints.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 
 namespace {
@@ -97,6 +99,16 @@ void TfrmExpDiario::cmdEsportaClick()
     try {
         WaitCursor wait;
         ExportToFile(path, *m_grid);
+    } catch (const SafeFile::LinkRefused &) {
+        // Nothing of the spreadsheet program is at fault here: closing it
+        // would not help, taking the link away does.
+        MessageDlg::warning(QStringLiteral("Attenzione: il file %1 nella cartella del programma è un collegamento "
+                                           "simbolico ad altro file: per sicurezza i dati non vengono esportati "
+                                           "attraverso di esso.\r\n\r\nEliminare il collegamento, quindi "
+                                           "esportare di nuovo.")
+                                .arg(QFileInfo(path).fileName()),
+                            this);
+        return;
     } catch (const std::exception &) {
         MessageDlg::plain(QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi "
                                          "che il file di Excel non sia già aperto."),

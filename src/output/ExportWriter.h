@@ -16,5 +16,6 @@ QString ExportFilePath();
 // when the device takes less than it is given.
 void WriteExportDocument(QIODevice &device, const ExportGridModel &grid);
 
-// Replaces the export file with the grid's document (SafeFile::replaceFile).
+// Replaces the export file with the grid's document (SafeFile::replaceFile):
+// a link in its place is not written through (SafeFile::LinkRefused).
 void ExportToFile(const QString &path, const ExportGridModel &grid);

@@ -44,7 +44,7 @@ public:
         int flags = O_CLOEXEC;
         switch (how) {
         case Open::ReadWrite:
-            flags |= O_RDWR | O_CREAT;
+            flags |= O_RDWR;
             break;
         case Open::CreateNew:
             flags |= O_RDWR | O_CREAT | O_EXCL; // a link in the way fails too
@@ -309,7 +309,7 @@ public:
         mode |= how == Open::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
         if (how == Open::CreateNew)
             mode |= QIODevice::NewOnly;
-        if (how == Open::ReadOnly)
+        if (how != Open::CreateNew)
             mode |= QIODevice::ExistingOnly;
         if (!file->open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return fail(*file), -1;

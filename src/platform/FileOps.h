@@ -14,9 +14,12 @@ namespace FileOps {
 using Handle = int;
 
 enum class Open {
-    ReadWrite, // creates a missing file, never truncates an existing one
+    // Read-write, Read-only: an existing file, never created and never
+    // truncated. Only CreateNew makes a file, so that a diary deleted in one
+    // copy of the program is not brought back empty by the other.
+    ReadWrite,
     CreateNew, // fails when the name exists, as a file, a folder or a link
-    ReadOnly,  // an existing file, never created
+    ReadOnly,
 };
 
 // Whether opening a name that is a symbolic link reaches the file it names.

@@ -115,11 +115,11 @@ ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray 
 
 namespace {
 
-IoError linkRefused(const QString &path)
+LinkRefused linkRefused(const QString &path)
 {
-    return IoError(QStringLiteral("Il file %1 è un collegamento ad altro file: per sicurezza non viene "
-                                  "scritto attraverso di esso.")
-                       .arg(path));
+    return LinkRefused(QStringLiteral("Il file %1 è un collegamento ad altro file: per sicurezza non viene "
+                                      "scritto attraverso di esso.")
+                           .arg(path));
 }
 
 // What is at the path now, looked at without following a link.

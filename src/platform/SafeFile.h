@@ -5,6 +5,8 @@
 // leaving it half written, and pushing a change down to the disk before it
 // is reported as done.
 
+#include "platform/IoError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,6 +34,14 @@ ReadResult readSmallRegularFile(const QString &path, qint64 maxSize, QByteArray 
 // Only a regular file that belongs to the user is rewritten so.
 enum class InPlace { Refused, Allowed };
 
+// What replaceFile throws when a link lies in the file's place, so that a
+// screen can say so rather than guess at another cause.
+class LinkRefused : public IoError
+{
+public:
+    using IoError::IoError;
+};
+
 // Replaces the file at `path` with what `write` puts into the device it is
 // handed. The new content is written beside the old file, flushed, synced
 // and renamed over it only when complete, so a failure at any step (a full
@@ -39,7 +49,7 @@ enum class InPlace { Refused, Allowed };
 // old file as it was. A file that did not exist is created readable and
 // writable by its owner alone; so is one that another account owned. The
 // user's own file keeps the rights it had. A link in the file's place is
-// never written through: IoError, and nothing changes (a link planted in
+// never written through: LinkRefused, and nothing changes (a link planted in
 // the program's folder would otherwise have the user overwrite whatever
 // file it points to).
 //

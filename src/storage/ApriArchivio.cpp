@@ -8,6 +8,7 @@
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WaitCursor.h"
+#include "storage/Archive.h"
 #include "storage/Catalogue.h"
 #include "storage/DiaryConversion.h"
 #include "storage/EncryptionNotices.h"
@@ -111,11 +112,25 @@ QString TfrmApriArchivio::SelectedEntry(const QString &noSelectionWarning)
     return entry->text();
 }
 
+// Said before the editor opens or a conversion is confirmed, not at the
+// first page read: the list may be older than the diary's deletion in
+// another copy, and a link is listed where the installed program does not
+// follow it, so that its user learns why it does not open.
+bool TfrmApriArchivio::Refused(const QString &archivePath)
+{
+    const QString refusal = ArchiveRefusal(archivePath);
+    if (refusal.isEmpty())
+        return false;
+    MessageDlg::warning(refusal, this);
+    BuildList();
+    return true;
+}
+
 void TfrmApriArchivio::btnApriClick()
 {
     const QString entry = SelectedEntry(
         QStringLiteral("Attenzione: selezionare il diario dall'elenco prima di premere il pulsante Apri archivio."));
-    if (entry.isEmpty())
+    if (entry.isEmpty() || Refused(ArchivePathOf(entry)))
         return;
     m_chosenEntry = entry;
     m_chosenPath = ArchivePathOf(entry);
@@ -174,7 +189,7 @@ void TfrmApriArchivio::btnConvertiClick()
 {
     const QString entry = SelectedEntry(QStringLiteral("Attenzione: selezionare dall'elenco il diario da cifrare o "
                                                        "decifrare prima di premere il pulsante Cifra o decifra."));
-    if (entry.isEmpty())
+    if (entry.isEmpty() || Refused(ArchivePathOf(entry)))
         return;
     const QString path = ArchivePathOf(entry);
     const bool encrypt = !DiaryKey::isEncrypted(path);

@@ -51,6 +51,9 @@ private:
     // command's warning when there is none to act on.
     QString SelectedEntry(const QString &noSelectionWarning);
     QString ArchivePathOf(const QString &entry) const;
+    // Warns, and lists the diaries anew, when the program does not open the
+    // diary (see ArchiveRefusal).
+    bool Refused(const QString &archivePath);
 
     std::unique_ptr<Ui::TfrmApriArchivio> ui;
     CloseTo m_closeTo = CloseTo::Hub;

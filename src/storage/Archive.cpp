@@ -4,6 +4,8 @@
 #include "platform/IoError.h"
 #include "platform/Text.h"
 
+#include <QFileInfo>
+
 #include <limits>
 #include <utility>
 
@@ -42,21 +44,41 @@ Archive Archive::OpenArchive(const QString &path, ArchiveAccess access)
     const QString trimmed = Trim(path);
     if (trimmed.isEmpty() || trimmed.size() > MaxArchivePathLength)
         throw IoError(QStringLiteral("Percorso dell'archivio non valido: %1").arg(trimmed));
-    // Read-write opening creates a missing file empty and never truncates an
-    // existing one; a file that exists but cannot be written fails here and
-    // stays untouched. Should another copy put a new file in the name's
-    // place while this one waits for the lock, the new one is opened.
+    // Read-write opening never creates a file and never truncates one; a file
+    // that exists but cannot be written fails here and stays untouched.
+    // Should another copy put a new file in the name's place while this one
+    // waits for the lock, the new one is opened; should it delete the diary,
+    // the next opening finds nothing and says so.
     for (int attempt = 0;; ++attempt) {
         const int handle = FileOps::current().open(trimmed, FileOps::Open::ReadWrite, FileOps::archiveLinks());
-        if (handle < 0)
-            throw IoError(QStringLiteral("Impossibile aprire l'archivio (%1): %2")
-                              .arg(trimmed, FileOps::current().errorString()));
+        if (handle < 0) {
+            const QString reason = FileOps::current().errorString();
+            const QString refusal = ArchiveRefusal(trimmed);
+            if (!refusal.isEmpty())
+                throw ArchiveBlocked(refusal);
+            throw IoError(QStringLiteral("Impossibile aprire l'archivio (%1): %2").arg(trimmed, reason));
+        }
         Archive archive(trimmed, handle);
         if (LockArchive(handle, trimmed, access))
             return archive;
         if (attempt == 2)
             throw BusyError(trimmed);
     }
+}
+
+QString ArchiveRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.completeBaseName();
+    if (FileOps::archiveLinks() == FileOps::Links::Refuse && info.isSymLink())
+        return QStringLiteral("Il diario \"%1\" è un collegamento simbolico: per sicurezza il programma installato non "
+                              "apre diari attraverso collegamenti.\r\n\r\nSpostare il file del diario nella cartella "
+                              "dei dati del programma al posto del collegamento.")
+            .arg(name);
+    // A link whose diary is gone leads nowhere: the diary is gone all the same.
+    if (!info.exists())
+        return QStringLiteral("Il diario \"%1\" non esiste più: è stato eliminato o spostato.").arg(name);
+    return {};
 }
 
 qint64 Archive::size() const

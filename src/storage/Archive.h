@@ -24,11 +24,13 @@ inline const QString ArchiveAccessMessage = QStringLiteral(
 class Archive
 {
 public:
-    // Opens the file at the trimmed path for reading and writing, shared with
-    // other openers, creating it empty (and private to its owner) when it does
-    // not exist, and takes its lock: shared to read, exclusive to write (see
-    // Journal.h). A page that a crash left half written is put back first, as
-    // far as the folder lets it. The position is index 0.
+    // Opens the existing file at the trimmed path for reading and writing,
+    // shared with other openers, and takes its lock: shared to read,
+    // exclusive to write (see Journal.h). A page that a crash left half
+    // written is put back first, as far as the folder lets it. The position
+    // is index 0. A missing file is never created (only the creation of a
+    // diary makes one): when the diary is gone, or is a link that the program
+    // does not follow, it throws ArchiveBlocked saying so (ArchiveRefusal).
     static Archive OpenArchive(const QString &path, ArchiveAccess access = ArchiveAccess::Read);
 
     Archive(Archive &&) noexcept;
@@ -61,6 +63,13 @@ private:
     int m_handle = -1;
     int m_position = 0;
 };
+
+// Why the program does not open the archive at `path` as it lies now, as a
+// sentence the screens show as it is: the diary is gone (deleted or moved,
+// perhaps by another copy of the program), or it is a link and links to
+// diaries are not followed (FileOps::archiveLinks). Empty when neither
+// stands in the way.
+QString ArchiveRefusal(const QString &path);
 
 // Reads every page of an archive in file order in one buffered pass, handing
 // each record and its record number (1-based) to the visitor, which returns

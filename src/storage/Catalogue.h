@@ -57,6 +57,9 @@ bool asciiFoldedLess(const QString &a, const QString &b);
 // The file names of the archives lying directly in the folder: plain files
 // (or links to plain files) whose name ends in ".dia" in any letter case,
 // in the order of asciiFoldedLess. Folders and subfolders are not listed.
+// A link is listed also where diaries are not opened through links (see
+// ArchiveRefusal): its user sees it, learns why it does not open, and can
+// delete the link itself.
 QStringList listArchives(const QString &folder);
 
 // The diary name of a listed file name: the name without its extension.

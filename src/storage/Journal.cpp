@@ -219,6 +219,18 @@ ArchiveBlocked inTheWay(const QString &journal, const QString &reason)
                               .arg(native(journal), reason));
 }
 
+// The journal may hold the only copy of a page torn by a crash: until it can
+// be read, no save may change the diary under it.
+ArchiveBlocked unreadableJournal(const QString &journal, const QString &archivePath, const QString &reason)
+{
+    return ArchiveBlocked(QStringLiteral("Il file %1, il giornale dei salvataggi del diario \"%2\", non si può "
+                                         "leggere (%3): finché resta illeggibile il diario si può consultare ma non "
+                                         "modificare, perché il giornale può custodire una scheda da ripristinare."
+                                         "\r\n\r\nRestituire all'utente il permesso di lettura del file, quindi "
+                                         "riprovare.")
+                              .arg(native(journal), diaryNameOf(archivePath), reason));
+}
+
 // Moves what lies at the journal's name out of the way, keeping it, and
 // tells the user.
 void setAside(const QString &journal)
@@ -278,7 +290,7 @@ void recoverLocked(FileOps::Handle archive, const QString &archivePath)
         // away is read all the same.
         OpenFile file(journal, FileOps::Open::ReadOnly, FileOps::Links::Refuse);
         if (!file.isOpen())
-            fail(QStringLiteral("Impossibile leggere il giornale dell'archivio"), journal);
+            throw unreadableJournal(journal, archivePath, files.errorString());
         bytes.resize(JournalSize + 1);
         const qint64 got = files.readAt(file.handle(), 0, bytes.data(), bytes.size());
         if (got < 0)

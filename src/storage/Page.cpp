@@ -151,7 +151,9 @@ TScheda ReadPage(const QString &archivePath, int number)
     return record;
 }
 
-int SavePage(const QString &archivePath, const TScheda &record, int number, const SealPage &seal)
+namespace {
+
+int SaveLocked(const QString &archivePath, const TScheda &record, int number, const SealPage &seal)
 {
     // The exclusive lock holds from the count of the pages until the page is
     // on the disk: two copies of the program never save into the same place.
@@ -167,6 +169,25 @@ int SavePage(const QString &archivePath, const TScheda &record, int number, cons
         return AppendLocked(archive.handle(), archive.path(), sealed);
     WriteOverJournaled(archive.handle(), archive.path(), number, sealed);
     return number;
+}
+
+} // namespace
+
+int SavePage(const QString &archivePath, const TScheda &record, int number, const SealPage &seal)
+{
+    try {
+        return SaveLocked(archivePath, record, number, seal);
+    } catch (const ArchiveBlocked &) {
+        throw;
+    } catch (const IoError &) {
+        // The lock keeps other copies of the program away, not a removal by
+        // hand: the page is written through a second opening of the name,
+        // which finds nothing once the diary has gone.
+        const QString refusal = ArchiveRefusal(Trim(archivePath));
+        if (!refusal.isEmpty())
+            throw ArchiveBlocked(refusal);
+        throw;
+    }
 }
 
 BrowseStep Browse(BrowseCommand command, const QString &positionText, int count)

@@ -93,7 +93,8 @@ private slots:
     void browsing_data();
     void browsing();
     void browsingFailureKeepsFields();
-    void browsingMissingFileCreatesIt();
+    void goneDiaryStaysGone_data();
+    void goneDiaryStaysGone();
     void unknownFlagLeavesCheckBox();
     void enterRing();
     void focusHighlight();
@@ -280,16 +281,27 @@ void TestDiario::browsingFailureKeepsFields()
     QCOMPARE(f->text("txtAutore"), QStringLiteral("Autore 1"));
 }
 
-void TestDiario::browsingMissingFileCreatesIt()
+void TestDiario::goneDiaryStaysGone_data()
 {
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("browse") << QByteArrayLiteral("cmdPrimo");
+    QTest::newRow("save") << QByteArrayLiteral("cmdSalva");
+}
+
+// A diary deleted (in another copy, say) while the editor shows it: browsing
+// and saving say so, and neither makes it again.
+void TestDiario::goneDiaryStaysGone()
+{
+    QFETCH(QByteArray, command);
     const QString path = f->seams.folder.file(QStringLiteral("Sparito.dia"));
     f->show(path, QStringLiteral("Sparito"));
-    f->click("cmdPrimo");
-    QVERIFY(QFile::exists(path));
-    QCOMPARE(QFileInfo(path).size(), 0);
-    const auto records = MessageDlg::takeRecords();
-    QCOMPARE(records.size(), 1);
-    QCOMPARE(records.first().text, EmptyArchive);
+    for (const char *field : {"txtAutore", "txtTitolo", "txtData"})
+        f->edit(field)->setText(QStringLiteral("12/03/2024"));
+    f->click(command.constData());
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(messages(), QList<Message>{warningBox(
+                             QStringLiteral("Il diario \"Sparito\" non esiste più: è stato eliminato o spostato."))});
+    QCOMPARE(f->label("lblPosizione"), QString());
 }
 
 void TestDiario::unknownFlagLeavesCheckBox()

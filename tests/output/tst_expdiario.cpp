@@ -52,6 +52,14 @@ const QString SecondQuestion =
 const QString Failure =
     u"Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto."_s;
 
+// What stands at the export file's name.
+enum class InTheWay { Folder, LockedFolder, Link };
+
+const QString LinkRefusal =
+    u"Attenzione: il file Diario.xls nella cartella del programma è un collegamento simbolico ad altro file: per "
+    u"sicurezza i dati non vengono esportati attraverso di esso.\r\n\r\nEliminare il collegamento, quindi esportare "
+    u"di nuovo."_s;
+
 QByteArray threePages()
 {
     return page({"Mario", "Citt\xE0", "05/03/2024", "Bologna", "SEGRETO uno", "Anna", "x<y", "S\xEC"}) +
@@ -64,6 +72,9 @@ QByteArray cell(const QByteArray &text)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(InTheWay)
+Q_DECLARE_METATYPE(Message)
 
 namespace {
 
@@ -405,37 +416,49 @@ void TestExpDiario::readOnlyColumnsRefuseTyping()
 
 void TestExpDiario::failingExport_data()
 {
-    QTest::addColumn<bool>("lockFolder");
-    QTest::newRow("export file is a folder") << false;
-    QTest::newRow("program folder locked, no earlier export") << true;
+    QTest::addColumn<InTheWay>("inTheWay");
+    QTest::addColumn<Message>("failure");
+    QTest::newRow("export file is a folder") << InTheWay::Folder << plainBox(Failure);
+    QTest::newRow("program folder locked, no earlier export") << InTheWay::LockedFolder << plainBox(Failure);
+    QTest::newRow("export file is a link") << InTheWay::Link << warningBox(LinkRefusal);
 }
 
-// A failure says so in the export's one message and asks nothing more; an
-// earlier export stays whole. (A locked folder holding a writable earlier
-// export gets it rewritten in place: see the export writer's tests.)
+// A failure says so in one message and asks nothing more; an earlier
+// export stays whole, and so does a file that a link in its place leads to.
+// (A locked folder holding a writable earlier export gets it rewritten in
+// place: see the export writer's tests.)
 void TestExpDiario::failingExport()
 {
-    QFETCH(bool, lockFolder);
+    QFETCH(InTheWay, inTheWay);
+    QFETCH(Message, failure);
     std::unique_ptr<LockedFolder> lock;
-    if (lockFolder) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"altro.xls"_s);
+    if (inTheWay == InTheWay::LockedFolder) {
         open(threePages());
         lock = std::make_unique<LockedFolder>(m_seams->folder.path());
         if (!lock->available())
             QSKIP("This file system cannot lock a folder.");
-    } else {
+    } else if (inTheWay == InTheWay::Folder) {
         QVERIFY(QDir(m_seams->folder.path()).mkdir(u"Diario.xls"_s));
+        open(threePages());
+    } else {
+        writeFile(target, "altro file");
+        QVERIFY(QFile::link(target, xls()));
         open(threePages());
     }
     MessageDlg::queueAnswer(MessageDlg::Answer::Yes);
     MessageDlg::queueAnswer(MessageDlg::Answer::Yes);
     click(m_window.get(), "cmdEsporta");
-    QCOMPARE(messages(), (QList<Message>{confirmationBox(FirstQuestion), plainBox(Failure)}));
+    QCOMPARE(messages(), (QList<Message>{confirmationBox(FirstQuestion), failure}));
     QVERIFY(TMisc::takeRecorded().isEmpty());
     lock.reset();
-    if (lockFolder)
+    if (inTheWay == InTheWay::LockedFolder)
         QVERIFY(!QFileInfo::exists(xls()));
-    else
+    else if (inTheWay == InTheWay::Folder)
         QVERIFY(QFileInfo(xls()).isDir());
+    else
+        QCOMPARE(readFile(target), "altro file");
     QVERIFY(m_window->isVisible());
 }
 

@@ -222,15 +222,15 @@ void TestExport::emptyArchive()
     QCOMPARE(exportOf(grid), Head + Tail);
 }
 
-// Reading a diary whose file has gone creates it empty; one that cannot be
-// read at all gives an empty grid without a word.
+// A diary whose file has gone, or that cannot be read at all, gives an empty
+// grid without a word; the one that has gone is not made again.
 void TestExport::missingOrUnreadableArchive()
 {
     ExportGridModel grid;
     const QString missing = m_folder->file(QStringLiteral("Sparito.dia"));
     grid.fill(missing);
     QCOMPARE(grid.rowCount(), 0);
-    QVERIFY(QFileInfo(missing).isFile());
+    QVERIFY(!QFileInfo::exists(missing));
 
     grid.fill(archive(numberedPage(1) + numberedPage(2)));
     QCOMPARE(grid.rowCount(), 2);

@@ -8,6 +8,7 @@
 #include "app/Avvio.h"
 #include "app/Screens.h"
 #include "editor/Diario.h"
+#include "platform/FileOps.h"
 #include "storage/ApriArchivio.h"
 #include "storage/DiaryConversion.h"
 #include "storage/EncryptionNotices.h"
@@ -46,6 +47,10 @@ const QString EncryptedInformation = u"Il diario è stato cifrato con successo."
 const QString DecryptedInformation = u"Il diario è stato decifrato con successo."_s;
 const QString CancelledInformation = u"La conversione è stata annullata: il diario non è stato modificato."_s;
 const QString SessionPasswordText = u"Nuova segreta"_s;
+const QString GoneWarning = u"Il diario \"Diario\" non esiste più: è stato eliminato o spostato."_s;
+const QString LinkWarning = u"Il diario \"Diario\" è un collegamento simbolico: per sicurezza il programma installato "
+                            u"non apre diari attraverso collegamenti.\r\n\r\nSpostare il file del diario nella "
+                            u"cartella dei dati del programma al posto del collegamento."_s;
 
 // A diary whose pages hold reserved texts that a reader of the file must not
 // find once it is encrypted.
@@ -92,6 +97,8 @@ private slots:
     void warningsWithoutSelection();
     void openHandsOverToEditor_data();
     void openHandsOverToEditor();
+    void refusedBeforeOpeningOrConverting_data();
+    void refusedBeforeOpeningOrConverting();
     void openAtThePathLimit_data();
     void openAtThePathLimit();
     void deleteAnsweredNo();
@@ -148,6 +155,7 @@ void TestApriArchivio::init()
 
 void TestApriArchivio::cleanup()
 {
+    FileOps::setArchiveLinks(FileOps::Links::Follow);
     SessionPassword::clear();
     Screens::destroyAll();
     m_seams.reset();
@@ -327,6 +335,58 @@ void TestApriArchivio::openHandsOverToEditor()
     QCOMPARE(editor->DiaryName(), diaryName);
     QCOMPARE(screen()->ChosenArchivePath(), m_seams->folder.file(entry));
     QVERIFY(screen()->OpensEditorOnClose());
+}
+
+void TestApriArchivio::refusedBeforeOpeningOrConverting_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("link");       // else a file, gone once listed
+    QTest::addColumn<bool>("installed");  // which follows no link to a diary
+    QTest::addColumn<QString>("warning"); // empty: the command goes on
+    QTest::newRow("gone, open") << "btnApri"_ba << false << false << GoneWarning;
+    QTest::newRow("gone, convert") << "btnConverti"_ba << false << true << GoneWarning;
+    QTest::newRow("link, installed, open") << "btnApri"_ba << true << true << LinkWarning;
+    QTest::newRow("link, installed, convert") << "btnConverti"_ba << true << true << LinkWarning;
+    QTest::newRow("link, portable, open") << "btnApri"_ba << true << false << QString();
+}
+
+// A diary deleted in another copy since the list was drawn, or a link that
+// the installed program lists but does not follow: the screen says why at
+// once, asks nothing, stays, and lists what is there now.
+void TestApriArchivio::refusedBeforeOpeningOrConverting()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, link);
+    QFETCH(bool, installed);
+    QFETCH(QString, warning);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"vero.dia"_s);
+    const QString path = m_seams->folder.file(u"Diario.dia"_s);
+    writeFile(target, numberedPage(2));
+    addFiles({u"Altro.dia"_s});
+    if (link)
+        QVERIFY(QFile::link(target, path));
+    else
+        addFiles({u"Diario.dia"_s});
+    FileOps::setArchiveLinks(installed ? FileOps::Links::Refuse : FileOps::Links::Follow);
+    openFromHub();
+    select(u"Diario.dia"_s);
+    if (!link)
+        QVERIFY(QFile::remove(path));
+    click(screen(), command.constData());
+
+    if (warning.isEmpty()) {
+        QVERIFY(messages().isEmpty());
+        QVERIFY(Screens::diario()->isVisible());
+        return;
+    }
+    QCOMPARE(messages(), QList<Message>{warningBox(warning)});
+    QVERIFY(screen()->isVisible());
+    QVERIFY(!Screens::diario()->isVisible());
+    QCOMPARE(entries(), link ? QStringList({u"Altro.dia"_s, u"Diario.dia"_s}) : QStringList{u"Altro.dia"_s});
+    QCOMPARE(QFileInfo::exists(path), link);
+    QCOMPARE(readFile(target), numberedPage(2));
+    QVERIFY(!DiaryKey::isEncrypted(path));
 }
 
 void TestApriArchivio::openAtThePathLimit_data()

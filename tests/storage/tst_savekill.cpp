@@ -1,4 +1,5 @@
 #include "SaveLoop.h"
+#include "storage/Catalogue.h"
 #include "storage/Journal.h"
 #include "storage/Page.h"
 
@@ -27,6 +28,7 @@ void TestSaveKill::killedMidSaveLeavesWholePages()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("diario.dia"));
+    Catalogue::createEmptyArchive(path);
     for (int number = 1; number <= saveloop::Pages; ++number)
         SavePage(path, saveloop::version(number, 0), 0);
 

@@ -1,3 +1,4 @@
+#include "storage/Catalogue.h"
 #include "storage/Page.h"
 
 #include <QFile>
@@ -58,6 +59,7 @@ void TestTwoCopies::savesSurviveAReadingCopy()
     QFETCH(int, saves);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"diario.dia"_s);
+    Catalogue::createEmptyArchive(path);
     Page first;
     first.Autore = u"Autore"_s;
     first.Note = u"nota 0"_s;
@@ -94,6 +96,7 @@ void TestTwoCopies::twoCopiesAddingKeepEveryPage()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"diario.dia"_s);
+    Catalogue::createEmptyArchive(path);
     constexpr int Each = 300;
     QProcess a;
     QProcess b;
