@@ -62,7 +62,7 @@ private slots:
     void overwriteLeavesNeighboursIntact();
     void readPastEndFails();
     void lastPossiblePage();
-    void openCreatesMissingFile();
+    void openOfMissingFileMakesNone();
     void openTrimsPath();
     void openFailsWhenNeitherWorks();
     void readOnlyFileFailsAndStaysUntouched();
@@ -292,16 +292,15 @@ void TestArchive::lastPossiblePage()
     QVERIFY(qint64(MaxPages + 1) * RecordSize - 1 > 2147483647);
 }
 
-void TestArchive::openCreatesMissingFile()
+// Only the create screen makes a diary: an opening of a name with nothing
+// there (a diary deleted by another copy) says so and leaves the name free.
+void TestArchive::openOfMissingFileMakesNone()
 {
     ProgramFolderFixture folder;
     const QString path = folder.file(QStringLiteral("nuovo.dia"));
-    Archive archive = Archive::OpenArchive(path);
-    QCOMPARE(archive.RecordCount(), 0);
-    QVERIFY(archive.AtEnd());
-    archive.CloseArchive();
-    QVERIFY(QFile::exists(path));
-    QCOMPARE(QFileInfo(path).size(), 0);
+    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, Archive::OpenArchive(path));
+    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, Archive::OpenArchive(path, ArchiveAccess::Write));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestArchive::openTrimsPath()
@@ -449,9 +448,11 @@ void TestArchive::scanOfEmptyAndMissingArchive()
     ProgramFolderFixture folder;
     const QString path = folder.file(QStringLiteral("vuoto.dia"));
     int seen = 0;
+    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, ScanArchive(path, [&](int, RecordView) { return ++seen, true; }));
+    QVERIFY(!QFileInfo::exists(path));
+    writeFile(path, QByteArray());
     ScanArchive(path, [&](int, RecordView) { return ++seen, true; });
     QCOMPARE(seen, 0);
-    QVERIFY(QFile::exists(path));
 }
 
 void TestArchive::fileReplacedWhileLockingIsReopened_data()
