@@ -1,3 +1,4 @@
+#include "support/Deadline.h"
 #include "support/Fixtures.h"
 #include "support/LockedFolder.h"
 
@@ -12,10 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -111,47 +109,13 @@ struct Notices
     QStringList said;
 };
 
-// Ends the test run, saying where, when a test is still at work after a
-// few seconds: a wait for a lock that never ends fails here at once rather
-// than at the time-out of the whole run.
-class Deadline
-{
-public:
-    explicit Deadline(int seconds)
-        : m_where(QTest::currentTestFunction()), m_watch([this, seconds] {
-              std::unique_lock lock(m_mutex);
-              if (!m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
-                  qFatal("%s: still at work after %d s, waiting for a lock?", m_where, seconds);
-          })
-    {
-    }
-    ~Deadline()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_over = true;
-        }
-        m_ended.notify_one();
-        m_watch.join();
-    }
-    Deadline(const Deadline &) = delete;
-    Deadline &operator=(const Deadline &) = delete;
-
-private:
-    const char *m_where;
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    bool m_over = false;
-    std::thread m_watch;
-};
-
 // A lock wait short enough for a test to see another copy's lock, and a
 // deadline for the test that waits.
 struct ShortLockWait
 {
     explicit ShortLockWait(int milliseconds) { SetLockWait(milliseconds); }
     ~ShortLockWait() { SetLockWait(DefaultLockWait); }
-    Deadline deadline{10};
+    deadline::Watchdog watch{std::chrono::seconds(10), "a wait for a lock"};
 };
 
 // A disk that keeps no locks, as a network share or an older system may be:

@@ -8,7 +8,6 @@
 // time-out would, and without a silent wait. No thread can be taken back
 // from work that never returns, so stopping the program is the only way out.
 
-#include <QScopeGuard>
 #include <QTest>
 #include <QtGlobal>
 
@@ -20,28 +19,46 @@
 
 namespace deadline {
 
+// Stops the test program, naming the test and `what`, unless it is gone
+// within `limit`.
+class Watchdog
+{
+public:
+    Watchdog(std::chrono::seconds limit, const char *what) : m_what(what), m_test(QTest::currentTestFunction())
+    {
+        if (const char *tag = QTest::currentDataTag())
+            m_test += '(' + QByteArray(tag) + ')';
+        m_watch = std::thread([this, limit] {
+            std::unique_lock lock(m_mutex);
+            if (!m_ended.wait_for(lock, limit, [this] { return m_over; }))
+                qFatal("%s: %s did not return within %lld s", m_test.constData(), m_what,
+                       static_cast<long long>(limit.count()));
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_ended.notify_one();
+        m_watch.join();
+    }
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    const char *m_what;
+    QByteArray m_test;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_over = false;
+    std::thread m_watch;
+};
+
 inline void runWithin(std::chrono::seconds limit, const char *what, const std::function<void()> &work)
 {
-    QByteArray test = QTest::currentTestFunction();
-    if (const char *tag = QTest::currentDataTag())
-        test += '(' + QByteArray(tag) + ')';
-    std::mutex mutex;
-    std::condition_variable returned;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!returned.wait_for(lock, limit, [&] { return done; }))
-            qFatal("%s: %s did not return within %lld s", test.constData(), what,
-                   static_cast<long long>(limit.count()));
-    });
-    const auto stopWatching = qScopeGuard([&] {
-        {
-            const std::lock_guard lock(mutex);
-            done = true;
-        }
-        returned.notify_one();
-        watchdog.join();
-    });
+    const Watchdog watch(limit, what);
     work();
 }
 
