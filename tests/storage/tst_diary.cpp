@@ -202,7 +202,9 @@ void TestDiary::typedTextIsSealedUnderTheLock()
     const QByteArray bytes = readFile(diary.path());
     const QByteArray field = fieldOf(bytes, takes);
     const QByteArray stored = "riga uno\r\nriga \xE8 due";
-    QCOMPARE(ReservedCipher::open(field, takes, *m_key).value(), stored);
+    const std::optional<QByteArray> opened = ReservedCipher::open(field, takes, *m_key);
+    QVERIFY(opened);
+    QCOMPARE(*opened, stored);
     QVERIFY(!ReservedCipher::open(field, takes + 1, *m_key));
     QVERIFY(!bytes.contains("riga uno"));
     QCOMPARE(page.storedTesto.value(), field);
