@@ -226,16 +226,9 @@ void TfrmDiario::ShowPage(const Page &page, int recordNumber)
     setReservedText(page);
     ui->txtDestinatario->setText(page.Destinatario);
     ui->txtNote->setText(page.Note);
-    switch (CompletedStateOf(page.Completato)) {
-    case CompletedState::Yes:
-        ui->chkCompletato->setChecked(true);
-        break;
-    case CompletedState::No:
-        ui->chkCompletato->setChecked(false);
-        break;
-    case CompletedState::Unknown:
-        break;
-    }
+    // A flag that says neither leaves the box as it was.
+    if (const CompletedState completed = CompletedStateOf(page.Completato); completed != CompletedState::Unknown)
+        ui->chkCompletato->setChecked(completed == CompletedState::Yes);
     ui->lblPosizione->setText(QString::number(recordNumber));
 }
 
@@ -438,11 +431,10 @@ void TfrmDiario::cmdOKClick()
 bool TfrmDiario::unlock(const QString &typed)
 {
     const bool wasUnlocked = m_diary.unlocked();
-    Diary::Unlocking unlocking;
-    {
+    const Diary::Unlocking unlocking = [this, &typed] {
         WaitCursor wait;
-        unlocking = m_diary.unlock(typed);
-    }
+        return m_diary.unlock(typed);
+    }();
     QString refusal;
     switch (unlocking.outcome) {
     case Diary::Unlock::Opened:
