@@ -1,8 +1,6 @@
 #include "editor/Diario.h"
 
-#include "access/DiaryKey.h"
 #include "access/PasswordCheck.h"
-#include "access/PasswordFile.h"
 #include "editor/EditorDefaults.h"
 #include "help/Guida.h"
 #include "lists/Segnalati.h"
@@ -19,7 +17,6 @@
 #include "platform/Text.h"
 #include "platform/WaitCursor.h"
 #include "storage/Archive.h"
-#include "storage/Journal.h"
 #include "ui_Diario.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
@@ -157,16 +154,9 @@ void TfrmDiario::setupStatusHints()
 
 void TfrmDiario::ShowDiary(const QString &archivePath, const QString &diaryName)
 {
-    m_archivePath = archivePath;
     ui->lblNome->setText(diaryName);
-    m_key.reset();
-    m_encrypted = DiaryKey::isEncrypted(archivePath);
-    ui->txtTesto->setLimit(reservedTextLimit(), StoredReservedSize);
-}
-
-qsizetype TfrmDiario::reservedTextLimit() const
-{
-    return m_encrypted ? ReservedCipher::UsableSize : FieldLimit(Field::Testo);
+    m_diary.open(archivePath);
+    ui->txtTesto->setLimit(m_diary.reservedLimit(), StoredReservedSize);
 }
 
 QString TfrmDiario::DiaryName() const
@@ -208,7 +198,7 @@ void TfrmDiario::closeEvent(QCloseEvent *event)
     } catch (const std::exception &) {
         // The defaults are a convenience: losing them must not keep the user here.
     }
-    m_key.reset(); // the key goes with the diary
+    m_diary.lock(); // the key goes with the diary
     event->accept();
     emit closed();
 }
@@ -218,7 +208,7 @@ void TfrmDiario::PreparaNuovaScheda()
     const QDate today = Clock::today();
     ui->txtTitolo->clear();
     ui->txtData->setText(today.toString(u"dd") + u'/' + today.toString(u"MM") + u'/' + today.toString(u"yyyy"));
-    setReservedText({}, 0);
+    setReservedText(Diary::blankPage());
     ui->txtDestinatario->clear();
     ui->txtNote->clear();
     ui->chkCompletato->setChecked(false);
@@ -227,36 +217,18 @@ void TfrmDiario::PreparaNuovaScheda()
     ui->txtTitolo->setFocus();
 }
 
-void TfrmDiario::ShowPage(const TScheda &record, int recordNumber)
-{
-    ShowPage(Page::FromRecordKeepingTesto(record), recordNumber);
-}
-
 void TfrmDiario::ShowPage(const Page &page, int recordNumber)
 {
     ui->txtAutore->setText(page.Autore);
     ui->txtTitolo->setText(page.Titolo);
     ui->txtData->setText(page.Data);
     ui->txtLuogo->setText(page.Luogo);
-    if (page.storedTesto) {
-        setReservedText(*page.storedTesto, recordNumber);
-    } else {
-        Page text;
-        text.Testo = page.Testo;
-        setReservedText(ReservedCipher::fieldOf(text.ToRecord()).toByteArray(), recordNumber);
-    }
+    setReservedText(page);
     ui->txtDestinatario->setText(page.Destinatario);
     ui->txtNote->setText(page.Note);
-    switch (CompletedStateOf(page.Completato)) {
-    case CompletedState::Yes:
-        ui->chkCompletato->setChecked(true);
-        break;
-    case CompletedState::No:
-        ui->chkCompletato->setChecked(false);
-        break;
-    case CompletedState::Unknown:
-        break;
-    }
+    // A flag that says neither leaves the box as it was.
+    if (const CompletedState completed = CompletedStateOf(page.Completato); completed != CompletedState::Unknown)
+        ui->chkCompletato->setChecked(completed == CompletedState::Yes);
     ui->lblPosizione->setText(QString::number(recordNumber));
 }
 
@@ -267,12 +239,15 @@ Page TfrmDiario::ShownPage() const
     page.Titolo = ui->txtTitolo->text();
     page.Data = ui->txtData->text();
     page.Luogo = ui->txtLuogo->text();
-    page.Testo = reservedText();
+    const bool edited = reservedTextEdited();
+    page.Testo = edited ? ReservedTextToStore(ui->txtTesto->exactText()) : m_page.Testo;
     page.Destinatario = ui->txtDestinatario->text();
     page.Note = ui->txtNote->text();
     page.setCompleted(ui->chkCompletato->isChecked());
-    if (!reservedTextEdited() && !m_storedField.isEmpty())
-        page.storedTesto = m_storedField;
+    if (!edited) {
+        page.storedTesto = m_page.storedTesto;
+        page.testoSealed = m_page.testoSealed;
+    }
     return page;
 }
 
@@ -281,50 +256,33 @@ bool TfrmDiario::reservedTextEdited() const
     return ui->txtTesto->exactText() != m_shownReservedText;
 }
 
-QString TfrmDiario::reservedText() const
-{
-    if (!reservedTextEdited())
-        return CodePage::fromCp1252(m_storedText);
-    return ReservedTextToStore(ui->txtTesto->exactText());
-}
-
 // Any line break (CR LF, or a bare CR or LF written by another program)
-// shows as one; the stored field is kept for a save without edits. An
-// encrypted text shows once the diary is unlocked; a field that does not
-// open is said once, and kept as it is.
-void TfrmDiario::setReservedText(const QByteArray &storedField, int recordNumber)
+// shows as one; the stored field is kept for a save without edits. A sealed
+// text that does not open once the diary is unlocked is said once, and kept
+// as it is.
+void TfrmDiario::setReservedText(const Page &page)
 {
-    m_storedField = storedField;
-    m_storedText.clear();
-    if (m_encrypted && ReservedCipher::isSealed(storedField)) {
-        if (m_key) {
-            if (const std::optional<QByteArray> text = ReservedCipher::open(storedField, recordNumber, *m_key))
-                m_storedText = *text;
-            else
-                MessageDlg::warning(
-                    QStringLiteral("Attenzione: il testo riservato di questa pagina non può essere decifrato: è "
-                                   "danneggiato, oppure è stato spostato qui da un'altra pagina. Il testo conservato "
-                                   "nell'archivio resta com'è, a meno che non se ne scriva uno nuovo."),
-                    this);
-        }
-    } else {
-        const qsizetype zero = storedField.indexOf('\0');
-        m_storedText = zero < 0 ? storedField : storedField.first(zero);
-    }
-    ui->txtTesto->setPlainText(ReservedTextForEditing(m_storedText));
+    m_page = page;
+    if (page.testoSealed && m_diary.unlocked())
+        MessageDlg::warning(
+            QStringLiteral("Attenzione: il testo riservato di questa pagina non può essere decifrato: è "
+                           "danneggiato, oppure è stato spostato qui da un'altra pagina. Il testo conservato "
+                           "nell'archivio resta com'è, a meno che non se ne scriva uno nuovo."),
+            this);
+    ui->txtTesto->setPlainText(ReservedTextForEditing(CodePage::toCp1252(page.Testo)));
     m_shownReservedText = ui->txtTesto->exactText();
 }
 
 void TfrmDiario::browse(BrowseCommand command)
 {
     try {
-        const auto [step, record] = BrowseArchive(m_archivePath, command, ui->lblPosizione->text());
+        const auto [step, page] = m_diary.browse(command, ui->lblPosizione->text());
         if (step.clearPosition)
             ui->lblPosizione->clear();
         if (step.emptyArchive)
             MessageDlg::information(EmptyArchiveMessage, this);
         if (step.page != 0)
-            ShowPage(record, step.page);
+            ShowPage(page, step.page);
     } catch (const ArchiveBlocked &blocked) {
         MessageDlg::warning(blocked.description(), this);
     } catch (const std::exception &) {
@@ -351,48 +309,30 @@ void TfrmDiario::cmdSalvaClick()
     }
 
     try {
-        const bool edited = reservedTextEdited();
-        if (edited && StoredReservedSize(ui->txtTesto->exactText()) > reservedTextLimit()) {
+        if (reservedTextEdited() && StoredReservedSize(ui->txtTesto->exactText()) > m_diary.reservedLimit()) {
             // Only a stored text that was already too long once its breaks
             // became CR LF gets here: nothing is cut without a word.
             MessageDlg::warning(QStringLiteral("Attenzione: il testo riservato supera i %1 caratteri ammessi "
                                                "(ogni ritorno a capo conta due caratteri). Accorciarlo prima di "
                                                "salvare la scheda.")
-                                    .arg(reservedTextLimit()),
+                                    .arg(m_diary.reservedLimit()),
                                 this);
             return;
         }
-        const Page page = ShownPage();
+        Page page = ShownPage();
         const int number = PageNumberOf(ui->lblPosizione->text()); // 0: a new page goes after the last one
         if (number < 0)
             throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(ui->lblPosizione->text()));
-        // A text typed in an encrypted diary is sealed with the number the
-        // page takes; an unedited one keeps its stored field as it is.
-        TScheda record = page.ToRecord();
-        TScheda written = record;
-        SealPage seal;
-        QByteArray typed;
-        if (m_encrypted && edited) {
-            if (!m_key) {
-                MessageDlg::warning(QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di salvare "
-                                                   "un nuovo testo riservato in un diario cifrato."),
-                                    this);
-                return;
-            }
-            typed = CodePage::toCp1252(page.Testo);
-            seal = [this, &typed, &written](TScheda &sealed, int at) {
-                ReservedCipher::seal(sealed, at, typed, *m_key);
-                written = sealed;
-            };
+        if (m_diary.needsKey(page)) {
+            MessageDlg::warning(QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di salvare "
+                                               "un nuovo testo riservato in un diario cifrato."),
+                                this);
+            return;
         }
-        const int saved = SavePage(m_archivePath, record, number, seal);
+        const int saved = m_diary.save(page, number);
         ui->lblPosizione->setText(QString::number(saved));
         // What is on screen is now what is stored.
-        m_storedField = ReservedCipher::fieldOf(written).toByteArray();
-        if (seal)
-            m_storedText = typed;
-        else if (edited)
-            m_storedText = written.view().fieldBytes(Field::Testo).toByteArray();
+        m_page = page;
         m_shownReservedText = ui->txtTesto->exactText();
         MessageDlg::information(
             number != 0 ? QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.")
@@ -430,13 +370,13 @@ void TfrmDiario::cmdStampaClick()
 
 void TfrmDiario::cmdTrovaClick()
 {
-    TfrmTrovaPagina search(m_archivePath, this);
+    TfrmTrovaPagina search(m_diary.path(), this);
     OpenList(search);
 }
 
 void TfrmDiario::cmdNonPagatiClick()
 {
-    TfrmSegnalati toComplete(m_archivePath, this);
+    TfrmSegnalati toComplete(m_diary.path(), this);
     OpenList(toComplete);
 }
 
@@ -450,12 +390,12 @@ void TfrmDiario::OpenList(SummaryListDialog &list)
             [&list](const QString &title, const QStringList &lines) { PrintSummary(&list, title, lines); });
     ModalDialog::open(list);
     for (const auto &[number, record] : list.RecalledPages())
-        ShowPage(record, number);
+        ShowPage(m_diary.openText(record, number), number);
 }
 
 void TfrmDiario::cmdExcelClick()
 {
-    TfrmExpDiario exportWindow(m_archivePath, this);
+    TfrmExpDiario exportWindow(m_diary.path(), this);
     ModalDialog::open(exportWindow);
 }
 
@@ -476,58 +416,52 @@ void TfrmDiario::btnNascondiClick()
     setReservedTextHidden(true);
 }
 
+// In an encrypted diary the password also opens the diary's key, which
+// stays until the editor leaves the diary; the typed password is not kept
+// once it has done its job.
 void TfrmDiario::cmdOKClick()
 {
-    const std::optional<bool> correct = CheckTypedPassword(ui->txtPassword->text(), this);
-    if (!correct)
+    if (!unlock(ui->txtPassword->text()))
         return;
-    if (*correct) {
-        // In an encrypted diary the password also opens the diary's key, which
-        // stays until the editor leaves the diary; the typed password is not
-        // kept once it has done its job.
-        if (m_encrypted && !m_key && !unlockKey(ui->txtPassword->text())) {
-            ui->txtPassword->clear();
-            ui->txtPassword->setFocus();
-            return;
-        }
-        ui->txtPassword->clear();
-        setReservedTextHidden(false);
-        ui->txtTesto->setFocus();
-    } else {
-        MessageDlg::warning(QStringLiteral("Attenzione: password errata."), this);
-        ui->txtPassword->clear();
-        ui->txtPassword->setFocus();
-    }
+    ui->txtPassword->clear();
+    setReservedTextHidden(false);
+    ui->txtTesto->setFocus();
 }
 
-bool TfrmDiario::unlockKey(const QString &typed)
+bool TfrmDiario::unlock(const QString &typed)
 {
-    std::optional<DataKey> key;
-    DiaryKey::Outcome outcome = DiaryKey::Outcome::Malformed;
-    try {
+    const bool wasUnlocked = m_diary.unlocked();
+    const Diary::Unlocking unlocking = [this, &typed] {
         WaitCursor wait;
-        outcome = DiaryKey::unwrap(DiaryKey::read(m_archivePath), PasswordComparisonForm(typed), key);
-    } catch (const IoError &error) {
-        MessageDlg::warning(
-            error.description() + QStringLiteral("\r\n\r\nI testi riservati non possono essere mostrati."), this);
+        return m_diary.unlock(typed);
+    }();
+    QString refusal;
+    switch (unlocking.outcome) {
+    case Diary::Unlock::Opened:
+        // The page shown was read while the diary was locked.
+        if (m_diary.unlocked() && !wasUnlocked)
+            setReservedText(m_diary.openText(m_page, std::max(PageNumberOf(ui->lblPosizione->text()), 0)));
+        return true;
+    case Diary::Unlock::PasswordUnreadable:
+        MessageDlg::plain(PasswordReadErrorMessage(), this);
         return false;
-    }
-    switch (outcome) {
-    case DiaryKey::Outcome::Opened:
+    case Diary::Unlock::WrongPassword:
+        refusal = QStringLiteral("Attenzione: password errata.");
         break;
-    case DiaryKey::Outcome::WrongPassword:
-        MessageDlg::warning(QStringLiteral("Attenzione: i testi riservati di questo diario sono stati cifrati con "
-                                           "un'altra password, e con quella attuale non possono essere mostrati."),
-                            this);
-        return false;
-    case DiaryKey::Outcome::Malformed:
-        MessageDlg::warning(QStringLiteral("Attenzione: il file della chiave del diario è danneggiato: i testi "
-                                           "riservati non possono essere mostrati."),
-                            this);
-        return false;
+    case Diary::Unlock::OtherPassword:
+        refusal = QStringLiteral("Attenzione: i testi riservati di questo diario sono stati cifrati con un'altra "
+                                 "password, e con quella attuale non possono essere mostrati.");
+        break;
+    case Diary::Unlock::KeyUnreadable:
+        refusal = unlocking.reason + QStringLiteral("\r\n\r\nI testi riservati non possono essere mostrati.");
+        break;
+    case Diary::Unlock::KeyDamaged:
+        refusal = QStringLiteral("Attenzione: il file della chiave del diario è danneggiato: i testi riservati non "
+                                 "possono essere mostrati.");
+        break;
     }
-    m_key = std::move(key);
-    // The page shown was read while the diary was locked.
-    setReservedText(m_storedField, std::max(PageNumberOf(ui->lblPosizione->text()), 0));
-    return true;
+    MessageDlg::warning(refusal, this);
+    ui->txtPassword->clear();
+    ui->txtPassword->setFocus();
+    return false;
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "storage/Page.h"
-#include "storage/ReservedCipher.h"
+#include "storage/Diary.h"
 #include "widgets/GradientForm.h"
 
-#include <QByteArray>
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class TfrmDiario;
@@ -26,15 +23,15 @@ public:
     // Shows the editor for a diary: the path of its archive and its name.
     void ShowDiary(const QString &archivePath, const QString &diaryName);
 
-    // Shows a page and its record number; everything else stays as it is.
-    // The page's stored reserved-text field, when it carries one, is what a
-    // save writes back while the text is not edited.
+    // Shows a page of the diary and its record number, its reserved text
+    // opened; everything else stays as it is. The page's stored
+    // reserved-text field is what a save writes back while the text is not
+    // edited.
     void ShowPage(const Page &page, int recordNumber);
-    void ShowPage(const TScheda &record, int recordNumber);
     // Clears the editor for a new page; author and place are kept.
     void PreparaNuovaScheda();
 
-    QString ArchivePath() const { return m_archivePath; }
+    QString ArchivePath() const { return m_diary.path(); }
     QString DiaryName() const;
     // The record number shown, empty for a new page not yet saved.
     QString RecordNumberText() const;
@@ -43,7 +40,7 @@ public:
     // its stored field.
     Page ShownPage() const;
     // Whether the diary shown keeps its reserved texts encrypted.
-    bool Encrypted() const { return m_encrypted; }
+    bool Encrypted() const { return m_diary.encrypted(); }
 
 signals:
     // The editor closed (its defaults are written): back to the hub.
@@ -66,25 +63,17 @@ private:
     void cmdOKClick();
     void setReservedTextHidden(bool hidden);
     bool reservedTextEdited() const;
-    QString reservedText() const;
-    void setReservedText(const QByteArray &storedField, int recordNumber);
-    bool unlockKey(const QString &typed);
-    qsizetype reservedTextLimit() const;
+    void setReservedText(const Page &page);
+    bool unlock(const QString &typed);
     void setupStatusHints();
     void setupKeyboard();
 
     std::unique_ptr<Ui::TfrmDiario> ui;
-    QString m_archivePath;
-    // The reserved-text field as stored, all its bytes, written back as it
-    // is while the user has not edited the text (an encrypted text never
-    // unlocked included); empty for a new page.
-    QByteArray m_storedField;
-    // The text that field holds, as stored bytes: decrypted when the diary is
-    // encrypted and unlocked, empty while locked or when it does not open.
-    QByteArray m_storedText;
+    Diary m_diary;
+    // The page shown as it is stored: its reserved text opened, and its
+    // stored field, written back as it is while the user has not edited the
+    // text (an encrypted text never unlocked included).
+    Page m_page;
+    // The reserved text as the edit showed it, to tell an edit.
     QString m_shownReservedText;
-    bool m_encrypted = false;
-    // The diary's data key, from the unlock until the editor leaves the
-    // diary; wiped when it goes.
-    std::optional<DataKey> m_key;
 };

@@ -25,6 +25,10 @@ struct Page
     // shown (an encrypted one still locked) keeps its stored bytes. Whoever
     // changes Testo drops it.
     std::optional<QByteArray> storedTesto = std::nullopt;
+    // Set when the stored field holds a sealed text that was not opened (its
+    // diary locked, or a field that does not open with the diary's key):
+    // Testo is then empty, and storedTesto keeps the field.
+    bool testoSealed = false;
 
     static Page FromRecord(RecordView record);
     static Page FromRecord(const TScheda &record) { return FromRecord(record.view()); }

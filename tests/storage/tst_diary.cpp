@@ -1,0 +1,276 @@
+#include "support/Fixtures.h"
+
+#include "access/DiaryKey.h"
+#include "access/PasswordFile.h"
+#include "platform/IoError.h"
+#include "storage/Diary.h"
+#include "storage/ReservedCipher.h"
+
+#include <QTest>
+
+#include <sodium.h>
+
+using namespace fixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Password = u"segreta"_s;
+constexpr int TestoAt = 234;
+
+QByteArray fieldOf(const QByteArray &archive, int number)
+{
+    return archive.mid(qsizetype(number - 1) * RecordSize + TestoAt, 5001);
+}
+
+QByteArray sealedText(int n)
+{
+    return "testo segreto " + QByteArray::number(n);
+}
+
+} // namespace
+
+// An open diary without any screen: the typed password opens its key, its
+// pages read with their text opened or kept sealed, and a typed text is
+// sealed with the number its page takes.
+class TestDiary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        SetPasswordHashLimits(MinimumHashLimits());
+        DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    }
+    void init()
+    {
+        m_folder.emplace();
+        WriteStoredPassword(Password);
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void openedAsItsKeyFileSays_data();
+    void openedAsItsKeyFileSays();
+    void unlockOutcomes_data();
+    void unlockOutcomes();
+    void typedTextIsSealedUnderTheLock_data();
+    void typedTextIsSealedUnderTheLock();
+    void lockedPageSavedKeepsItsSealedField();
+    void typedTextNeverGoesInTheClearWhileLocked();
+    void theKeyOutlivesNothing_data();
+    void theKeyOutlivesNothing();
+
+private:
+    // A three-page diary, each text sealed for its page under a key wrapped
+    // with `keyPassword`; a plain one when not encrypted.
+    QString makeDiary(bool encrypted = true, const QString &keyPassword = Password)
+    {
+        m_key.emplace(DataKey::random());
+        QByteArray bytes;
+        for (int n = 1; n <= 3; ++n) {
+            TScheda record;
+            const QByteArray page = numberedPage(n);
+            std::copy(page.begin(), page.end(), record.bytes.begin());
+            if (encrypted)
+                ReservedCipher::seal(record, n, sealedText(n), *m_key);
+            bytes.append(record.bytes.data(), RecordSize);
+        }
+        const QString path = m_folder->file(u"Viaggi.dia"_s);
+        writeFile(path, bytes);
+        if (encrypted)
+            DiaryKey::write(path, DiaryKey::wrap(*m_key, PasswordComparisonForm(keyPassword)));
+        return path;
+    }
+
+    std::optional<ProgramFolderFixture> m_folder;
+    std::optional<DataKey> m_key;
+};
+
+void TestDiary::openedAsItsKeyFileSays_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<qsizetype>("limit");
+    QTest::addColumn<QString>("lockedText");
+    QTest::newRow("encrypted") << true << qsizetype(ReservedCipher::UsableSize) << QString();
+    QTest::newRow("plain") << false << qsizetype(5000) << u"Testo 1"_s;
+}
+
+// Before any password, a plain text reads as it is and a sealed one stays
+// sealed, its field kept.
+void TestDiary::openedAsItsKeyFileSays()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(qsizetype, limit);
+    QFETCH(QString, lockedText);
+    Diary diary;
+    diary.open(makeDiary(encrypted));
+    QCOMPARE(diary.encrypted(), encrypted);
+    QCOMPARE(diary.reservedLimit(), limit);
+    const Page page = diary.read(1);
+    QCOMPARE(page.Titolo, u"Titolo 1"_s);
+    QCOMPARE(page.Testo, lockedText);
+    QCOMPARE(page.testoSealed, encrypted);
+    QCOMPARE(page.storedTesto.value(), fieldOf(readFile(diary.path()), 1));
+}
+
+void TestDiary::unlockOutcomes_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keyPassword");
+    // What is put in the place of the key file ("gone": nothing), or of the
+    // password file.
+    QTest::addColumn<QByteArray>("keyFile");
+    QTest::addColumn<bool>("passwordFileAFolder");
+    QTest::addColumn<Diary::Unlock>("outcome");
+    QTest::addColumn<QString>("firstText");
+
+    const QString opened = QString::fromLatin1(sealedText(1));
+    QTest::newRow("opened") << true << Password << Password << QByteArray() << false << Diary::Unlock::Opened << opened;
+    QTest::newRow("plain diary") << false << Password << Password << QByteArray() << false << Diary::Unlock::Opened
+                                 << u"Testo 1"_s;
+    QTest::newRow("wrong password") << true << u"sbagliata"_s << Password << QByteArray() << false
+                                    << Diary::Unlock::WrongPassword << QString();
+    QTest::newRow("password file unreadable")
+        << true << Password << Password << QByteArray() << true << Diary::Unlock::PasswordUnreadable << QString();
+    QTest::newRow("key of another password")
+        << true << Password << u"altra"_s << QByteArray() << false << Diary::Unlock::OtherPassword << QString();
+    QTest::newRow("key file missing") << true << Password << Password << QByteArray("gone") << false
+                                      << Diary::Unlock::KeyUnreadable << QString();
+    QTest::newRow("key file damaged") << true << Password << Password
+                                      << QByteArray(DiaryKey::HeaderSize + DiaryKey::SlotSize, 'x') << false
+                                      << Diary::Unlock::KeyDamaged << QString();
+}
+
+// The typed password opens the texts only when it is the access password
+// and, in an encrypted diary, opens the key; anything else holds no key.
+void TestDiary::unlockOutcomes()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(QString, typed);
+    QFETCH(QString, keyPassword);
+    QFETCH(QByteArray, keyFile);
+    QFETCH(bool, passwordFileAFolder);
+    QFETCH(Diary::Unlock, outcome);
+    QFETCH(QString, firstText);
+    const QString path = makeDiary(encrypted, keyPassword);
+    Diary diary;
+    diary.open(path);
+    // Whatever happens to the files after the diary is open.
+    const QString keyPath = DiaryKey::keyPathOf(path);
+    if (keyFile == "gone")
+        QVERIFY(QFile::remove(keyPath));
+    else if (!keyFile.isEmpty())
+        writeFile(keyPath, keyFile);
+    if (passwordFileAFolder) {
+        QVERIFY(QFile::remove(PasswordFilePath()));
+        QVERIFY(QDir().mkdir(PasswordFilePath()));
+    }
+    const Diary::Unlocking unlocking = diary.unlock(typed);
+    QCOMPARE(unlocking.outcome, outcome);
+    QCOMPARE(unlocking.reason.isEmpty(), outcome != Diary::Unlock::KeyUnreadable);
+    QCOMPARE(diary.unlocked(), encrypted && outcome == Diary::Unlock::Opened);
+    QCOMPARE(diary.read(1).Testo, firstText);
+}
+
+void TestDiary::typedTextIsSealedUnderTheLock_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("takes");
+    QTest::newRow("over page 2") << 2 << 2;
+    QTest::newRow("a page added") << 0 << 4;
+}
+
+// A typed text is sealed for the number its page takes, which a page added
+// after the last one learns only under the lock; what save leaves in the
+// page is what is on the disk.
+void TestDiary::typedTextIsSealedUnderTheLock()
+{
+    QFETCH(int, number);
+    QFETCH(int, takes);
+    Diary diary;
+    diary.open(makeDiary());
+    QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
+    Page page = number == 0 ? Diary::blankPage() : diary.read(number);
+    page.Titolo = u"Nuova"_s;
+    page.Testo = u"riga uno\r\nriga è due"_s;
+    page.storedTesto.reset(); // typed
+    QVERIFY(!diary.needsKey(page));
+    QCOMPARE(diary.save(page, number), takes);
+
+    const QByteArray bytes = readFile(diary.path());
+    const QByteArray field = fieldOf(bytes, takes);
+    const QByteArray stored = "riga uno\r\nriga \xE8 due";
+    const std::optional<QByteArray> opened = ReservedCipher::open(field, takes, *m_key);
+    QVERIFY(opened);
+    QCOMPARE(*opened, stored);
+    QVERIFY(!ReservedCipher::open(field, takes + 1, *m_key));
+    QVERIFY(!bytes.contains("riga uno"));
+    QCOMPARE(page.storedTesto.value(), field);
+    QCOMPARE(page.Testo, u"riga uno\r\nriga è due"_s);
+    QCOMPARE(diary.read(takes).Testo, page.Testo);
+}
+
+// A page read while locked, saved with another field changed, writes its
+// sealed field back byte for byte.
+void TestDiary::lockedPageSavedKeepsItsSealedField()
+{
+    Diary diary;
+    diary.open(makeDiary());
+    const QByteArray before = fieldOf(readFile(diary.path()), 2);
+    Page page = diary.read(2);
+    QVERIFY(page.testoSealed);
+    page.Note = u"nota nuova"_s;
+    QVERIFY(!diary.needsKey(page));
+    QCOMPARE(diary.save(page, 2), 2);
+    QCOMPARE(fieldOf(readFile(diary.path()), 2), before);
+    QCOMPARE(Page::FromRecord(ReadPage(diary.path(), 2)).Note, u"nota nuova"_s);
+    QCOMPARE(ReservedCipher::open(ReadPage(diary.path(), 2), 2, *m_key).value(), sealedText(2));
+}
+
+// Without the key a typed text cannot be sealed, and it is not written
+// in the clear instead.
+void TestDiary::typedTextNeverGoesInTheClearWhileLocked()
+{
+    Diary diary;
+    diary.open(makeDiary());
+    const QByteArray before = readFile(diary.path());
+    Page page = diary.read(2);
+    page.Testo = u"in chiaro"_s;
+    page.storedTesto.reset();
+    QVERIFY(diary.needsKey(page));
+    QVERIFY_THROWS_EXCEPTION(IoError, diary.save(page, 2));
+    QCOMPARE(readFile(diary.path()), before);
+}
+
+void TestDiary::theKeyOutlivesNothing_data()
+{
+    QTest::addColumn<bool>("openedAgain");
+    QTest::newRow("locked") << false;
+    QTest::newRow("opened again") << true;
+}
+
+// Once the diary is locked or opened anew, its key is gone: a page read then
+// keeps its text sealed until the password is typed again.
+void TestDiary::theKeyOutlivesNothing()
+{
+    QFETCH(bool, openedAgain);
+    Diary diary;
+    diary.open(makeDiary());
+    QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
+    QCOMPARE(diary.read(1).Testo, QString::fromLatin1(sealedText(1)));
+    if (openedAgain)
+        diary.open(diary.path());
+    else
+        diary.lock();
+    QVERIFY(!diary.unlocked());
+    const Page page = diary.read(1);
+    QVERIFY(page.testoSealed);
+    QCOMPARE(page.Testo, QString());
+    QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
+    QCOMPARE(diary.read(1).Testo, QString::fromLatin1(sealedText(1)));
+}
+
+QTEST_GUILESS_MAIN(TestDiary)
+#include "tst_diary.moc"
