@@ -2,6 +2,7 @@
 
 #include "lists/SummaryLine.h"
 #include "platform/IoError.h"
+#include "storage/Archive.h"
 #include "storage/Page.h"
 
 #include <cstring>
@@ -25,6 +26,9 @@ QList<RecalledPage> RecallPages(const QString &archivePath, const QString &line)
                 lastUndecided.reset();
             }
         });
+    } catch (const ArchiveBlocked &) {
+        // Nothing was read: the caller says why, rather than recall nothing.
+        throw;
     } catch (const IoError &) {
         // The pages found before the failure are still brought back.
     }

@@ -17,5 +17,7 @@ using RecalledPage = std::pair<int, TScheda>;
 // page leaves the check box as it was). Pages that a later one replaces
 // entirely are not kept, so a diary of many equal pages cannot fill the
 // memory. A failure to open or read the archive ends the lookup silently
-// with the pages found until then.
+// with the pages found until then, except that a diary another copy of the
+// program holds, or one that is gone, throws ArchiveBlocked for the window
+// to say so.
 QList<RecalledPage> RecallPages(const QString &archivePath, const QString &line);

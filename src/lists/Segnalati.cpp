@@ -4,6 +4,8 @@
 #include "lists/SummaryList.h"
 #include "platform/ErrorReport.h"
 #include "platform/IoError.h"
+#include "platform/MessageDlg.h"
+#include "storage/Archive.h"
 #include "ui_Segnalati.h"
 
 TfrmSegnalati::TfrmSegnalati(const QString &archivePath, QWidget *parent)
@@ -22,6 +24,10 @@ void TfrmSegnalati::FormShow()
     SummaryLines lines;
     try {
         ListToComplete(archivePath(), lines);
+    } catch (const ArchiveBlocked &blocked) {
+        // An empty list would read as nothing left to complete: the user is
+        // told that the diary could not be read, and why.
+        MessageDlg::warning(blocked.description(), this);
     } catch (const IoError &) {
         // No message: the list keeps the pages read before the failure.
     } catch (const std::exception &e) {

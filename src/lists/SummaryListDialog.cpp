@@ -2,6 +2,8 @@
 
 #include "lists/SummaryList.h"
 #include "platform/ErrorReport.h"
+#include "platform/MessageDlg.h"
+#include "storage/Archive.h"
 #include "widgets/Colours.h"
 #include "widgets/FormBehaviours.h"
 #include "widgets/FormFonts.h"
@@ -49,6 +51,11 @@ void SummaryListDialog::lstRecordsDblClick()
         // (memory refused) is reported here, never let into Qt's dispatch.
         try {
             m_recalled = RecallPages(m_archivePath, *line);
+        } catch (const ArchiveBlocked &blocked) {
+            // Nothing is recalled: the list stays open for another try once
+            // the other copy lets the diary go.
+            MessageDlg::warning(blocked.description(), this);
+            return;
         } catch (const std::exception &error) {
             ReportError(error);
         }

@@ -17,7 +17,8 @@ class SummaryList;
 // window around a list of summary lines (with its filter) whose Stampa
 // hands the lines over for printing under the list's title, and whose
 // double click on a line, or Enter on a selected line, recalls the pages
-// behind it and closes the window.
+// behind it and closes the window (a diary that another copy holds, or
+// that is gone, is said so instead, and the window stays).
 // Opened per use, on the caller's stack; the caller reads RecalledPages()
 // after it closes. A new list of pages derives from it, lays out its own
 // form and calls setUpList() once the form is set up.

@@ -7,6 +7,7 @@
 #include "platform/OpenURL.h"
 #include "platform/SafeFile.h"
 #include "platform/WaitCursor.h"
+#include "storage/Archive.h"
 #include "ui_ExpDiario.h"
 #include "widgets/FormBehaviours.h"
 #include "widgets/FormFonts.h"
@@ -72,8 +73,15 @@ void TfrmExpDiario::FormShow()
         return;
     m_filled = true;
     CentreWindow(this);
-    WaitCursor wait;
-    m_grid->fill(m_archivePath);
+    try {
+        WaitCursor wait;
+        m_grid->fill(m_archivePath);
+    } catch (const ArchiveBlocked &blocked) {
+        // An empty grid exported would replace the last export with nothing
+        // and call it a success: the user is told why, and cannot export.
+        MessageDlg::warning(blocked.description(), this);
+        ui->cmdEsporta->setEnabled(false);
+    }
 }
 
 // A text still being typed in the grid belongs to what the user exports.

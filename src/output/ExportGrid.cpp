@@ -74,6 +74,9 @@ void ExportGridModel::fill(const QString &archivePath)
             m_rows.push_back(row);
             return true;
         });
+    } catch (const ArchiveBlocked &) {
+        endResetModel();
+        throw;
     } catch (const std::exception &) {
         // Silent by design: the grid shows what could be read.
     }

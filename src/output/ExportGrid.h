@@ -41,7 +41,9 @@ public:
     explicit ExportGridModel(QObject *parent = nullptr);
 
     // Reads every page of the archive in one pass. A failure ends the
-    // reading silently and keeps the rows read so far.
+    // reading silently and keeps the rows read so far; a diary that another
+    // copy of the program holds, or one that is gone, throws ArchiveBlocked
+    // with an empty grid, for the window to say so.
     void fill(const QString &archivePath);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

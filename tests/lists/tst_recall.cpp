@@ -1,4 +1,5 @@
 #include "ListsFixture.h"
+#include "support/UnreachableDiary.h"
 
 #include "lists/Recall.h"
 #include "lists/SummaryLine.h"
@@ -42,6 +43,8 @@ private slots:
     void keepsWhatTheEditorShows();
     void manyEqualPagesKeepOne();
     void unreadableArchiveRecallsNothing();
+    void unreachableDiaryThrows_data();
+    void unreachableDiaryThrows();
 
 private:
     QTemporaryDir m_dir;
@@ -107,6 +110,28 @@ void TestRecall::unreadableArchiveRecallsNothing()
 {
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("cartella.dia")));
     QVERIFY(RecallPages(m_dir.filePath(QStringLiteral("cartella.dia")), QStringLiteral("Data: ")).isEmpty());
+}
+
+void TestRecall::unreachableDiaryThrows_data()
+{
+    QTest::addColumn<Unreachable>("cause");
+    QTest::newRow("held by another copy") << Unreachable::HeldByAnotherCopy;
+    QTest::newRow("gone") << Unreachable::Gone;
+}
+
+// Not an empty recall, as if no page had the line: the window is to say why.
+void TestRecall::unreachableDiaryThrows()
+{
+    QFETCH(Unreachable, cause);
+    const QString path = m_dir.filePath(QStringLiteral("irraggiungibile.dia"));
+    writeFile(path, archiveOf({numberedPage(1)}));
+    const UnreachableDiary unreachable(path, cause);
+    try {
+        RecallPages(path, FormatSummaryLine(recordOf(numberedPage(1))));
+        QFAIL("the recall went on as if it had read the diary");
+    } catch (const ArchiveBlocked &blocked) {
+        QCOMPARE(blocked.description(), unreachable.message());
+    }
 }
 
 QTEST_MAIN(TestRecall)

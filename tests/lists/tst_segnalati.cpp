@@ -1,4 +1,5 @@
 #include "ListsGui.h"
+#include "support/UnreachableDiary.h"
 
 #include "lists/Segnalati.h"
 
@@ -24,6 +25,10 @@ private slots:
     void nothingToComplete_data();
     void nothingToComplete();
     void unreadableArchive();
+    void unreachableDiarySaysWhy_data();
+    void unreachableDiarySaysWhy();
+    void recallOfUnreachableDiarySaysWhy_data() { unreachableDiarySaysWhy_data(); }
+    void recallOfUnreachableDiarySaysWhy();
     void listFilterSteps();
     void enterInListRecallsTheSelectedLine_data();
     void enterInListRecallsTheSelectedLine();
@@ -132,6 +137,46 @@ void TestSegnalati::unreadableArchive()
     QCOMPARE(rows(d), QStringList());
     QCOMPARE(messages(), QList<Message>());
     QVERIFY(d->isVisible());
+}
+
+void TestSegnalati::unreachableDiarySaysWhy_data()
+{
+    QTest::addColumn<Unreachable>("cause");
+    QTest::newRow("held by another copy") << Unreachable::HeldByAnotherCopy;
+    QTest::newRow("gone") << Unreachable::Gone;
+}
+
+// An empty list would read as nothing left to complete: the window says why
+// the diary could not be read.
+void TestSegnalati::unreachableDiarySaysWhy()
+{
+    QFETCH(Unreachable, cause);
+    writeFile(m_path, archiveOf({numberedPage(1), numberedPage(2)}));
+    const UnreachableDiary unreachable(m_path, cause);
+    TfrmSegnalati *d = reopen();
+    QCOMPARE(messages(), QList<Message>{warningBox(unreachable.message())});
+    QCOMPARE(rows(d), QStringList());
+}
+
+// A recall that cannot read the diary says why and recalls nothing; the list
+// stays open, and once the other copy lets go the line recalls its page.
+void TestSegnalati::recallOfUnreachableDiarySaysWhy()
+{
+    QFETCH(Unreachable, cause);
+    TfrmSegnalati *d = open({numberedPage(1), numberedPage(2)});
+    clickRow(d, 1);
+    {
+        const UnreachableDiary unreachable(m_path, cause);
+        doubleClickRow(d, 1);
+        QCOMPARE(messages(), QList<Message>{warningBox(unreachable.message())});
+    }
+    QVERIFY(d->isVisible());
+    QVERIFY(d->RecalledPages().isEmpty());
+    if (cause == Unreachable::Gone)
+        return;
+    doubleClickRow(d, 1);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(numbersOf(d->RecalledPages()), QList<int>{2});
 }
 
 void TestSegnalati::listFilterSteps()

@@ -1,5 +1,6 @@
 #include "support/GuiTest.h"
 #include "support/LockedFolder.h"
+#include "support/UnreachableDiary.h"
 
 #include "help/Guida.h"
 #include "output/ExpDiario.h"
@@ -104,6 +105,8 @@ private slots:
     void windowAndGrid();
     void gridOfUnreadableArchiveIsSilent();
     void gridKeepsRowsReadBeforeAReadFailure();
+    void unreachableDiarySaysWhy_data();
+    void unreachableDiarySaysWhy();
     void statusHints_data();
     void statusHints();
     void statusHintsUnderTheMouse();
@@ -230,6 +233,27 @@ void TestExpDiario::gridKeepsRowsReadBeforeAReadFailure()
     QCOMPARE(authors.last(), u"Autore 300"_s);
     QCOMPARE(messages(), QList<Message>());
     QCOMPARE(readFile(m_archive), pages);
+}
+
+void TestExpDiario::unreachableDiarySaysWhy_data()
+{
+    QTest::addColumn<Unreachable>("cause");
+    QTest::newRow("held by another copy") << Unreachable::HeldByAnotherCopy;
+    QTest::newRow("gone") << Unreachable::Gone;
+}
+
+// An empty grid is not offered as the diary's: the window says why it could
+// not be read, and nothing can be exported from it.
+void TestExpDiario::unreachableDiarySaysWhy()
+{
+    QFETCH(Unreachable, cause);
+    writeFile(m_archive, threePages());
+    const UnreachableDiary unreachable(m_archive, cause);
+    TfrmExpDiario window(m_archive);
+    ModalDialog::open(window);
+    QCOMPARE(messages(), QList<Message>{warningBox(unreachable.message())});
+    QCOMPARE(find<QTableView>(&window, "grdRecords")->model()->rowCount(), 0);
+    QVERIFY(!find<QAbstractButton>(&window, "cmdEsporta")->isEnabled());
 }
 
 void TestExpDiario::statusHints_data()

@@ -6,6 +6,7 @@
 #include "output/ExportWriter.h"
 #include "platform/IoError.h"
 #include "platform/SafeFile.h"
+#include "storage/Archive.h"
 #include "support/LockedFolder.h"
 #include "support/SyncLog.h"
 
@@ -222,13 +223,15 @@ void TestExport::emptyArchive()
     QCOMPARE(exportOf(grid), Head + Tail);
 }
 
-// A diary whose file has gone, or that cannot be read at all, gives an empty
-// grid without a word; the one that has gone is not made again.
+// A diary whose file has gone gives an empty grid and says so, for the
+// window to tell the user; it is not made again. One that cannot be read at
+// all gives an empty grid without a word.
 void TestExport::missingOrUnreadableArchive()
 {
     ExportGridModel grid;
+    grid.fill(archive(numberedPage(1)));
     const QString missing = m_folder->file(QStringLiteral("Sparito.dia"));
-    grid.fill(missing);
+    QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, grid.fill(missing));
     QCOMPARE(grid.rowCount(), 0);
     QVERIFY(!QFileInfo::exists(missing));
 

@@ -10,8 +10,12 @@
 // that order data before sizes (ext4's default). A rename over an existing
 // file is atomic: until the folder is synced, the name holds the old file or
 // the new one, whole.
+//
+// A recorder records only while a standins::FileOpsStandIn holds it, so that
+// a check that fails on the way ends the recording with its scope.
 
 #include "platform/FileOps.h"
+#include "support/StandIns.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -54,8 +58,6 @@ class Recorder final : public FileOps::Forwarding
 {
 public:
     explicit Recorder(const QString &folder) : m_folder(QDir(folder).canonicalPath()) {}
-    ~Recorder() override { FileOps::setStandIn(nullptr); }
-    void install() { FileOps::setStandIn(this); }
 
     QList<Op> log;
     // Marks the instant a save was reported done.

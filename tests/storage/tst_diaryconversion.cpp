@@ -377,14 +377,15 @@ void TestDiaryConversion::failedStepLeavesAll()
     crashlog::Recorder recorder(m_dir->path());
     recorder.failing = failing;
     recorder.failingName = QFileInfo(DiaryConversion::newPathOf(path())).fileName();
-    recorder.install();
-    try {
-        DiaryConversion::convert(path(), direction, Password);
-        QFAIL("the conversion went through");
-    } catch (const IoError &error) {
-        QVERIFY2(error.description().contains(u"operazione non riuscita"_s), qPrintable(error.description()));
+    {
+        const standins::FileOpsStandIn recording(recorder);
+        try {
+            DiaryConversion::convert(path(), direction, Password);
+            QFAIL("the conversion went through");
+        } catch (const IoError &error) {
+            QVERIFY2(error.description().contains(u"operazione non riuscita"_s), qPrintable(error.description()));
+        }
     }
-    FileOps::setStandIn(nullptr);
     const crashlog::Files after = crashlog::readFolder(m_dir->path());
     QCOMPARE(after.keys(), before.keys());
     QCOMPARE(after, before);
@@ -419,9 +420,10 @@ void TestDiaryConversion::crashStates()
             keyLogged = true;
         }
     };
-    recorder.install();
-    DiaryConversion::convert(path(), direction, Password);
-    FileOps::setStandIn(nullptr);
+    {
+        const standins::FileOpsStandIn recording(recorder);
+        DiaryConversion::convert(path(), direction, Password);
+    }
     QCOMPARE(DiaryKey::isEncrypted(path()), direction == Direction::Encrypt);
     QVERIFY(std::any_of(recorder.log.cbegin(), recorder.log.cend(),
                         [](const crashlog::Op &op) { return op.kind == crashlog::Op::RenameOver; }));

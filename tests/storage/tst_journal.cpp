@@ -75,7 +75,7 @@ const QString Journal = u"diario.dia-journal"_s;
 QByteArray journalOfSave(const QString &folder, const QString &path, int number, int version = 1)
 {
     crashlog::Recorder recorder(folder);
-    recorder.install();
+    const standins::FileOpsStandIn recording(recorder);
     SavePage(path, recordOf(newPage(number, version)), number);
     for (const Op &op : std::as_const(recorder.log)) {
         if (op.kind == Op::Write && op.name == Journal)
@@ -229,20 +229,21 @@ void TestJournal::everyCrashStateIsOldOrNew()
     const crashlog::Files original = crashlog::readFolder(dir.path());
 
     crashlog::Recorder recorder(dir.path());
-    recorder.install();
-    for (int i = 0; i < saves.size(); ++i) {
-        QList<QByteArray> after = expected.last();
-        const int number = saves[i] == 0 ? int(after.size()) + 1 : saves[i];
-        const QByteArray bytes = newPage(number, i + 1);
-        QCOMPARE(SavePage(path, recordOf(bytes), saves[i]), number);
-        recorder.message();
-        if (number > after.size())
-            after.append(bytes);
-        else
-            after[number - 1] = bytes;
-        expected.append(after);
+    {
+        const standins::FileOpsStandIn recording(recorder);
+        for (int i = 0; i < saves.size(); ++i) {
+            QList<QByteArray> after = expected.last();
+            const int number = saves[i] == 0 ? int(after.size()) + 1 : saves[i];
+            const QByteArray bytes = newPage(number, i + 1);
+            QCOMPARE(SavePage(path, recordOf(bytes), saves[i]), number);
+            recorder.message();
+            if (number > after.size())
+                after.append(bytes);
+            else
+                after[number - 1] = bytes;
+            expected.append(after);
+        }
     }
-    FileOps::setStandIn(nullptr);
     QCOMPARE(pagesOf(path), expected.last());
 
     int states = 0;
@@ -281,7 +282,7 @@ void TestJournal::orderOfASave()
     const QString path = dir.filePath(Diary);
     writeFile(path, numberedPage(1) + numberedPage(2));
     crashlog::Recorder recorder(dir.path());
-    recorder.install();
+    const standins::FileOpsStandIn recording(recorder);
     SavePage(path, recordOf(newPage(2, 1)), 2);
     // The exclusive lock is held from before the journal is written until
     // after it is gone.
@@ -361,7 +362,7 @@ void TestJournal::failingStepFailsTheSave()
     writeFile(path, numberedPage(1) + numberedPage(2));
     {
         crashlog::Recorder recorder(dir.path());
-        recorder.install();
+        const standins::FileOpsStandIn recording(recorder);
         recorder.failing = Op::Kind(kind);
         recorder.failingName = name;
         recorder.failClose = failClose;
@@ -670,7 +671,7 @@ void TestJournal::anotherCopyNeverUndoesASave()
             if (count++ != at)
                 return;
             acted = true;
-            FileOps::setStandIn(nullptr);
+            const standins::FileOpsStandIn anotherCopy(FileOps::system());
             try {
                 if (other == u"read") {
                     const QList<QByteArray> seen = pagesOf(path);
@@ -685,11 +686,15 @@ void TestJournal::anotherCopyNeverUndoesASave()
             } catch (const ArchiveBlocked &) {
                 ++kept;
             }
-            recorder.install();
         };
-        recorder.install();
-        QCOMPARE(SavePage(path, recordOf(mine), number), number == 0 ? 4 : number);
-        FileOps::setStandIn(nullptr);
+        {
+            const standins::FileOpsStandIn recording(recorder);
+            QCOMPARE(SavePage(path, recordOf(mine), number), number == 0 ? 4 : number);
+        }
+        // The other copy's work went around the recording, and the save's
+        // own was recorded to its end.
+        QVERIFY2(!recorder.log.isEmpty() && recorder.log.last().kind == Op::Unlock,
+                 qPrintable(u"other copy at operation %1: the recording stopped"_s.arg(at)));
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(pagesOf(path) == saved, qPrintable(u"other copy at operation %1 undid the save"_s.arg(at)));
@@ -757,9 +762,10 @@ void TestJournal::everyCrashStateOfRecoveryIsOld()
     const crashlog::Files original = crashlog::readFolder(dir.path());
 
     crashlog::Recorder recorder(dir.path());
-    recorder.install();
-    Archive::OpenArchive(path, ArchiveAccess::Write).CloseArchive(); // what recovery does at any opening
-    FileOps::setStandIn(nullptr);
+    {
+        const standins::FileOpsStandIn recording(recorder);
+        Archive::OpenArchive(path, ArchiveAccess::Write).CloseArchive(); // what recovery does at any opening
+    }
     QVERIFY(kindsOf(recorder.log).contains(u"write "_s + Diary));
     int states = 0;
     for (qsizetype prefix = 0; prefix <= recorder.log.size(); ++prefix) {

@@ -24,14 +24,24 @@ public:
 };
 
 // The archive's file operations go through the given ones, usually a
-// FileOps::Forwarding that changes a few of them.
+// FileOps::Forwarding that changes a few of them. Unlike the other seams',
+// it puts back the operations that were in force before it, so that a test
+// recording the operations can step outside the recording for a while, as
+// another process would (FileOps::system()), and be back in it after.
 class FileOpsStandIn
 {
 public:
-    explicit FileOpsStandIn(FileOps::Operations &operations) { FileOps::setStandIn(&operations); }
-    ~FileOpsStandIn() { FileOps::setStandIn(nullptr); }
+    explicit FileOpsStandIn(FileOps::Operations &operations)
+        : m_before(&FileOps::current() == &FileOps::system() ? nullptr : &FileOps::current())
+    {
+        FileOps::setStandIn(&operations);
+    }
+    ~FileOpsStandIn() { FileOps::setStandIn(m_before); }
     FileOpsStandIn(const FileOpsStandIn &) = delete;
     FileOpsStandIn &operator=(const FileOpsStandIn &) = delete;
+
+private:
+    FileOps::Operations *m_before;
 };
 
 } // namespace standins
