@@ -140,7 +140,7 @@ std::unique_ptr<QWidget> Diario(bool revealed)
 {
     auto editor = std::make_unique<TfrmDiario>();
     editor->ShowDiary(Samples::DiaryPath(), SampleDiary);
-    editor->ShowPage(ReadPage(Samples::DiaryPath(), 2), 2);
+    editor->ShowPage(Page::FromRecordKeepingTesto(ReadPage(Samples::DiaryPath(), 2)), 2);
     if (revealed) {
         Find<QLineEdit>(*editor, "txtPassword")->setText(Samples::InitialPassword());
         Find<QAbstractButton>(*editor, "cmdOK")->click();
