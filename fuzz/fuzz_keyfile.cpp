@@ -11,11 +11,10 @@
 #include "FuzzSupport.h"
 
 #include "access/DiaryKey.h"
+#include "access/Sodium.h"
 #include "platform/IoError.h"
 
 #include <QtEndian>
-
-#include <sodium.h>
 
 #include <cstdint>
 
@@ -24,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2)
         return 0;
     static const bool cheap = [] {
-        DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+        Sodium::setStandIn(Sodium::minimumCosts());
         return true;
     }();
     (void)cheap;
@@ -57,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!real) {
         // Lowered costs: the check is the format and the MAC, not the time.
         for (qsizetype slot = DiaryKey::HeaderSize; slot < file.size(); slot += DiaryKey::SlotSize) {
-            qToLittleEndian<quint64>(crypto_pwhash_OPSLIMIT_MIN, file.data() + slot);
-            qToLittleEndian<quint64>(crypto_pwhash_MEMLIMIT_MIN, file.data() + slot + 8);
+            qToLittleEndian<quint64>(Sodium::minimumCosts().opsLimit, file.data() + slot);
+            qToLittleEndian<quint64>(Sodium::minimumCosts().memLimit, file.data() + slot + 8);
         }
     }
     std::optional<DataKey> opened;

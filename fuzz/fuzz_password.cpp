@@ -11,11 +11,10 @@
 
 #include "access/Crypt.h"
 #include "access/PasswordFile.h"
+#include "access/Sodium.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
-
-#include <sodium.h>
 
 #include <cstdint>
 #include <optional>
@@ -76,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
         ProgramFolder::setStandIn(fuzz::scratchFolder());
-        SetPasswordHashLimits(MinimumHashLimits());
+        Sodium::setStandIn(Sodium::minimumCosts());
         return true;
     }();
     (void)ready;
@@ -116,9 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::optional<Costs> costs = costsOf(value);
         FUZZ_CHECK(costs);
         FUZZ_CHECK(costs->lanes == 1);
-        FUZZ_CHECK(costs->passes >= crypto_pwhash_OPSLIMIT_MIN && costs->passes <= crypto_pwhash_OPSLIMIT_SENSITIVE);
-        FUZZ_CHECK(costs->kib * 1024 >= crypto_pwhash_MEMLIMIT_MIN &&
-                   costs->kib * 1024 <= crypto_pwhash_MEMLIMIT_SENSITIVE);
+        FUZZ_CHECK(costs->passes >= Sodium::minimumCosts().opsLimit &&
+                   costs->passes <= Sodium::highestCosts().opsLimit);
+        FUZZ_CHECK(costs->kib * 1024 >= Sodium::minimumCosts().memLimit &&
+                   costs->kib * 1024 <= Sodium::highestCosts().memLimit);
         // Verifying must give an answer, right or wrong, never a read error.
         if (cheap(*costs))
             check(QStringLiteral("PASSWORD"));

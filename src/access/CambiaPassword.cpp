@@ -1,8 +1,7 @@
 #include "access/CambiaPassword.h"
 
-#include "access/DiaryKey.h"
+#include "access/PasswordChange.h"
 #include "access/PasswordFile.h"
-#include "access/SessionPassword.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
@@ -15,8 +14,6 @@
 
 #include <QCloseEvent>
 #include <QProgressDialog>
-
-#include <optional>
 
 TfrmCambiaPassword::TfrmCambiaPassword(QWidget *parent)
     : GradientForm(Colours::SteelBlue, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmCambiaPassword>())
@@ -93,40 +90,23 @@ void TfrmCambiaPassword::cmdOKClick()
         ui->txtPasswordNew->setFocus();
         return;
     }
-    // The keys of the encrypted diaries follow the password: each is wrapped
-    // under both passwords until the new one is in force, so whichever a
-    // crash leaves in force opens every diary; a failure leaves everything
-    // under the old one.
-    const QString newPassword = ui->txtPasswordNew->text();
+    // The keys of the encrypted diaries follow the password.
     QStringList keptTheirOwn;
     try {
-        std::optional<DiaryKey::Rewrap> keys;
-        {
-            WaitCursor wait;
-            QProgressDialog progress(QStringLiteral("Aggiornamento delle chiavi dei diari cifrati..."), QString(), 0, 0,
-                                     this);
-            progress.setWindowModality(Qt::WindowModal);
-            progress.setMinimumDuration(500);
-            keys.emplace(ProgramFolder::path(), PasswordComparisonForm(ui->txtPasswordOld->text()),
-                         PasswordComparisonForm(newPassword), [&progress](int done, int total) {
-                             progress.setMaximum(total);
-                             progress.setValue(done);
-                         });
-        }
-        try {
-            WriteStoredPassword(newPassword);
-        } catch (...) {
-            keys->rollBack();
-            throw;
-        }
-        SessionPassword::set(newPassword);
-        keptTheirOwn = keys->keptTheirOwn();
-        try {
-            keys->finish();
-        } catch (const std::exception &) {
-            // The new password opens every diary all the same; the old one's
-            // wrapping goes at the next change.
-        }
+        WaitCursor wait;
+        QProgressDialog progress(QStringLiteral("Aggiornamento delle chiavi dei diari cifrati..."), QString(), 0, 0,
+                                 this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        keptTheirOwn =
+            PasswordChange::run(ProgramFolder::path(), ui->txtPasswordOld->text(), ui->txtPasswordNew->text(),
+                                [&progress](PasswordChange::Step step, int done, int total) {
+                                    if (step != PasswordChange::Step::NewSlots)
+                                        return;
+                                    progress.setMaximum(total);
+                                    progress.setValue(done);
+                                })
+                .keptTheirOwn;
     } catch (const std::exception &) {
         MessageDlg::plain(failure, this);
         return;

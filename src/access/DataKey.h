@@ -1,9 +1,11 @@
 #pragma once
 
+#include "access/SecretBytes.h"
+
 #include <QByteArrayView>
 
-// A diary's data key, kept in memory that is locked against swapping and
-// wiped when it goes.
+// A diary's data key, or a key that wraps one: the kept copy is locked
+// against swapping and wiped when its holder goes.
 class DataKey
 {
 public:
@@ -14,16 +16,10 @@ public:
     // A key of zero bytes, to be filled through data().
     static DataKey zeroed();
 
-    DataKey(DataKey &&other) noexcept;
-    DataKey &operator=(DataKey &&other) noexcept;
-    DataKey(const DataKey &) = delete;
-    DataKey &operator=(const DataKey &) = delete;
-    ~DataKey();
-
-    const unsigned char *bytes() const { return m_bytes; }
-    unsigned char *data() { return m_bytes; }
+    const unsigned char *bytes() const { return m_bytes.data(); }
+    unsigned char *data() { return m_bytes.data(); }
 
 private:
     DataKey();
-    unsigned char *m_bytes = nullptr;
+    SecretBytes m_bytes;
 };

@@ -1,5 +1,6 @@
 #include "access/DiaryKey.h"
 
+#include "access/Sodium.h"
 #include "platform/IoError.h"
 #include "platform/SafeFile.h"
 
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QtEndian>
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,24 +25,12 @@ constexpr qsizetype CountAt = VersionAt + 2;
 constexpr qsizetype OpsAt = 0;
 constexpr qsizetype MemAt = 8;
 constexpr qsizetype SaltAt = 16;
-constexpr qsizetype NonceAt = SaltAt + crypto_pwhash_SALTBYTES;
-constexpr qsizetype WrappedAt = NonceAt + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-constexpr qsizetype WrappedSize = DataKey::Size + crypto_aead_xchacha20poly1305_ietf_ABYTES;
+constexpr qsizetype NonceAt = SaltAt + Sodium::SaltSize;
+constexpr qsizetype WrappedAt = NonceAt + Sodium::NonceSize;
+constexpr qsizetype WrappedSize = DataKey::Size + Sodium::MacSize;
 static_assert(WrappedAt + WrappedSize == SlotSize);
 
 const QString Suffix = QStringLiteral("-key");
-
-Costs &costsInForce()
-{
-    static Costs costs = defaultCosts();
-    return costs;
-}
-
-void ready()
-{
-    if (sodium_init() < 0)
-        throw std::bad_alloc();
-}
 
 // What a slot's wrapping is bound to: the format and the slot's parameters.
 QByteArray associatedData(const char *slot)
@@ -58,32 +45,27 @@ QByteArray associatedData(const char *slot)
 
 // The key that wraps the data key, from the password and a slot's salt and
 // costs.
-DataKey wrappingKey(const QString &passwordForm, const char *salt, Costs costs)
+DataKey wrappingKey(const PasswordForm &passwordForm, const char *salt, Sodium::Costs costs)
 {
-    const QByteArray secret = passwordForm.toUtf8();
     DataKey key = DataKey::zeroed();
-    if (crypto_pwhash(key.data(), DataKey::Size, secret.constData(), static_cast<unsigned long long>(secret.size()),
-                      reinterpret_cast<const unsigned char *>(salt), costs.opsLimit, costs.memLimit,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (!Sodium::deriveKey({key.data(), std::size_t(DataKey::Size)}, passwordForm.utf8(),
+                           QByteArrayView(salt, Sodium::SaltSize), costs))
         throw std::bad_alloc(); // the only way the derivation fails
     return key;
 }
 
-QByteArray slotFor(const DataKey &key, const QString &passwordForm)
+QByteArray slotFor(const DataKey &key, const PasswordForm &passwordForm)
 {
-    const Costs costs = costsInForce();
+    const Sodium::Costs costs = Sodium::costs();
     QByteArray slot(SlotSize, '\0');
     qToLittleEndian<quint64>(costs.opsLimit, slot.data() + OpsAt);
     qToLittleEndian<quint64>(costs.memLimit, slot.data() + MemAt);
-    randombytes_buf(slot.data() + SaltAt, crypto_pwhash_SALTBYTES);
-    randombytes_buf(slot.data() + NonceAt, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+    Sodium::randomBytes(slot.data() + SaltAt, Sodium::SaltSize);
+    Sodium::randomBytes(slot.data() + NonceAt, Sodium::NonceSize);
     const DataKey wrapping = wrappingKey(passwordForm, slot.constData() + SaltAt, costs);
-    const QByteArray ad = associatedData(slot.constData());
-    unsigned long long written = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        reinterpret_cast<unsigned char *>(slot.data() + WrappedAt), &written, key.bytes(), DataKey::Size,
-        reinterpret_cast<const unsigned char *>(ad.constData()), size_t(ad.size()), nullptr,
-        reinterpret_cast<const unsigned char *>(slot.constData() + NonceAt), wrapping.bytes());
+    Sodium::seal({reinterpret_cast<unsigned char *>(slot.data() + WrappedAt), std::size_t(WrappedSize)},
+                 QByteArrayView(key.bytes(), DataKey::Size), associatedData(slot.constData()),
+                 QByteArrayView(slot.constData() + NonceAt, Sodium::NonceSize), wrapping);
     return slot;
 }
 
@@ -117,42 +99,32 @@ std::optional<QList<QByteArray>> slotsOf(const QByteArray &file)
     return wrappings;
 }
 
-Costs costsOf(const QByteArray &slot)
+Sodium::Costs costsOf(const QByteArray &slot)
 {
     return {qFromLittleEndian<quint64>(slot.constData() + OpsAt),
             size_t(qFromLittleEndian<quint64>(slot.constData() + MemAt))};
 }
 
-// Costs above the password file's ceilings make the whole file malformed: a
-// file cannot make the program work for minutes or take all its memory.
-bool withinCeilings(Costs costs)
-{
-    return costs.opsLimit >= crypto_pwhash_OPSLIMIT_MIN && costs.opsLimit <= crypto_pwhash_OPSLIMIT_SENSITIVE &&
-           costs.memLimit >= crypto_pwhash_MEMLIMIT_MIN && costs.memLimit <= crypto_pwhash_MEMLIMIT_SENSITIVE;
-}
-
 // The slot's data key when the password opens it.
-Outcome openSlot(const QByteArray &slot, const QString &passwordForm, std::optional<DataKey> &key)
+// Costs above the ceilings make the whole file malformed: a file cannot make
+// the program work for minutes or take all its memory.
+Outcome openSlot(const QByteArray &slot, const PasswordForm &passwordForm, std::optional<DataKey> &key)
 {
-    const Costs costs = costsOf(slot);
-    if (!withinCeilings(costs))
+    const Sodium::Costs costs = costsOf(slot);
+    if (!Sodium::withinCeilings(costs))
         return Outcome::Malformed;
     const DataKey wrapping = wrappingKey(passwordForm, slot.constData() + SaltAt, costs);
-    const QByteArray ad = associatedData(slot.constData());
     DataKey opened = DataKey::zeroed();
-    unsigned long long length = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            opened.data(), &length, nullptr, reinterpret_cast<const unsigned char *>(slot.constData() + WrappedAt),
-            WrappedSize, reinterpret_cast<const unsigned char *>(ad.constData()), size_t(ad.size()),
-            reinterpret_cast<const unsigned char *>(slot.constData() + NonceAt), wrapping.bytes()) != 0 ||
-        length != DataKey::Size)
+    if (!Sodium::open({opened.data(), std::size_t(DataKey::Size)},
+                      QByteArrayView(slot.constData() + WrappedAt, WrappedSize), associatedData(slot.constData()),
+                      QByteArrayView(slot.constData() + NonceAt, Sodium::NonceSize), wrapping))
         return Outcome::WrongPassword;
     key = std::move(opened);
     return Outcome::Opened;
 }
 
 // Which slot opens, and its key; -1 when none does.
-int openingSlot(const QList<QByteArray> &wrappings, const QString &passwordForm, std::optional<DataKey> &key,
+int openingSlot(const QList<QByteArray> &wrappings, const PasswordForm &passwordForm, std::optional<DataKey> &key,
                 Outcome &outcome)
 {
     outcome = Outcome::WrongPassword;
@@ -170,14 +142,11 @@ int openingSlot(const QList<QByteArray> &wrappings, const QString &passwordForm,
 
 } // namespace
 
-Costs defaultCosts()
-{
-    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
-}
+PasswordForm::PasswordForm(const QString &form) : m_converted(form.toUtf8()), m_utf8(m_converted) {}
 
-void setCosts(Costs costs)
+PasswordForm::~PasswordForm()
 {
-    costsInForce() = costs;
+    Sodium::wipe(m_converted.data(), std::size_t(m_converted.size()));
 }
 
 QString keyPathOf(const QString &archivePath)
@@ -185,9 +154,8 @@ QString keyPathOf(const QString &archivePath)
     return archivePath + Suffix;
 }
 
-QByteArray wrap(const DataKey &key, const QString &passwordForm)
+QByteArray wrap(const DataKey &key, const PasswordForm &passwordForm)
 {
-    ready();
     return fileOf({slotFor(key, passwordForm)});
 }
 
@@ -195,12 +163,11 @@ bool isWellFormed(const QByteArray &file)
 {
     const std::optional<QList<QByteArray>> wrappings = slotsOf(file);
     return wrappings && std::all_of(wrappings->cbegin(), wrappings->cend(),
-                                    [](const QByteArray &slot) { return withinCeilings(costsOf(slot)); });
+                                    [](const QByteArray &slot) { return Sodium::withinCeilings(costsOf(slot)); });
 }
 
-Outcome unwrap(const QByteArray &file, const QString &passwordForm, std::optional<DataKey> &key)
+Outcome unwrap(const QByteArray &file, const PasswordForm &passwordForm, std::optional<DataKey> &key)
 {
-    ready();
     key.reset();
     const std::optional<QList<QByteArray>> wrappings = slotsOf(file);
     if (!wrappings || !isWellFormed(file))
@@ -254,10 +221,9 @@ QStringList encryptedIn(const QString &folder)
     return paths;
 }
 
-Rewrap::Rewrap(const QString &folder, const QString &oldForm, const QString &newForm,
+Rewrap::Rewrap(const QString &folder, const PasswordForm &oldForm, const PasswordForm &newForm,
                const std::function<void(int done, int total)> &progress)
 {
-    ready();
     const QStringList diaries = encryptedIn(folder);
     try {
         for (int i = 0; i < diaries.size(); ++i) {

@@ -13,7 +13,7 @@
 //   version        2  1
 //   slots          1  1 or 2
 //   reserved       7  zero
-// each slot:
+// each slot (the costs of the derivation, Sodium::Costs):
 //   opslimit       8  Argon2id passes
 //   memlimit       8  Argon2id memory, in bytes
 //   salt          16
@@ -34,16 +34,25 @@
 
 namespace DiaryKey {
 
-// The costs of the derivation a new slot records.
-struct Costs
+// A password's comparison form, as the UTF-8 bytes a key is wrapped under:
+// the session's kept copy is handed over as a view of its locked bytes; a
+// form typed just now is converted once, and the converted copy is wiped
+// when it goes.
+class PasswordForm
 {
-    unsigned long long opsLimit;
-    size_t memLimit;
+public:
+    PasswordForm(QByteArrayView utf8) : m_utf8(utf8) {}
+    PasswordForm(const QString &form);
+    ~PasswordForm();
+    PasswordForm(const PasswordForm &) = delete;
+    PasswordForm &operator=(const PasswordForm &) = delete;
+
+    QByteArrayView utf8() const { return m_utf8; }
+
+private:
+    QByteArray m_converted;
+    QByteArrayView m_utf8;
 };
-// What the program uses: Argon2id's interactive costs, as the password file.
-Costs defaultCosts();
-// Tests may make the derivation cheap; the file records what was used.
-void setCosts(Costs costs);
 
 inline constexpr qsizetype HeaderSize = 16;
 inline constexpr qsizetype SlotSize = 104;
@@ -56,14 +65,14 @@ enum class Outcome { Opened, WrongPassword, Malformed };
 
 // A new key file's bytes for `key`, wrapped under `passwordForm` (the
 // password's comparison form).
-QByteArray wrap(const DataKey &key, const QString &passwordForm);
+QByteArray wrap(const DataKey &key, const PasswordForm &passwordForm);
 
 // Whether bytes have a key file's form (one or two slots, every fixed byte as
 // it must be, costs within the ceilings); says nothing of the password.
 bool isWellFormed(const QByteArray &file);
 
 // Opens a key file's bytes with a password's comparison form.
-Outcome unwrap(const QByteArray &file, const QString &passwordForm, std::optional<DataKey> &key);
+Outcome unwrap(const QByteArray &file, const PasswordForm &passwordForm, std::optional<DataKey> &key);
 
 // Reads the key file of a diary: a regular file of one of the two sizes,
 // never through a link. Throws IoError with an Italian reason otherwise
@@ -89,7 +98,7 @@ public:
     // for the new one, before the old one's; `progress` hears of each diary
     // done. Throws IoError (or what `progress` throws) after putting back
     // every file it changed.
-    Rewrap(const QString &folder, const QString &oldForm, const QString &newForm,
+    Rewrap(const QString &folder, const PasswordForm &oldForm, const PasswordForm &newForm,
            const std::function<void(int done, int total)> &progress = {});
 
     // The diary names whose key file the old password does not open (a

@@ -1,6 +1,7 @@
 #include "access/PasswordFile.h"
 
 #include "access/Crypt.h"
+#include "access/Sodium.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
 #include "platform/ProgramFolder.h"
@@ -10,26 +11,12 @@
 #include <QList>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
-
-#include <sodium.h>
 
 namespace {
 const QString Section = QStringLiteral("Accesso");
 const QString Key = QStringLiteral("Valore");
-
-PasswordHashLimits &currentLimits()
-{
-    static PasswordHashLimits limits = InteractiveHashLimits();
-    return limits;
-}
-
-void ensureSodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw IoError(QStringLiteral("Impossibile inizializzare la libreria crittografica."));
-}
 
 bool isHashString(const QString &value)
 {
@@ -63,20 +50,6 @@ std::optional<unsigned long long> decimal(QByteArrayView text)
     return value;
 }
 
-std::optional<QByteArray> base64(QByteArrayView text, std::size_t maxBytes)
-{
-    QByteArray bytes(qsizetype(maxBytes), '\0');
-    std::size_t length = 0;
-    const char *end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char *>(bytes.data()), maxBytes, text.data(),
-                          std::size_t(text.size()), nullptr, &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    bytes.truncate(qsizetype(length));
-    return bytes;
-}
-
 // The hash string taken apart. Anything this program cannot verify within
 // the cost of a sensitive check is unreadable: a malformed string, another
 // algorithm or version, several lanes (libsodium computes one), a cost above
@@ -88,7 +61,7 @@ Argon2idHash decodeHash(const QString &value)
     const bool printable =
         std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
     const QByteArray ascii = value.toLatin1();
-    if (!printable || value.size() >= qsizetype(crypto_pwhash_STRBYTES) || !QByteArrayView(ascii).startsWith(Prefix))
+    if (!printable || value.size() >= Sodium::HashStringSize || !QByteArrayView(ascii).startsWith(Prefix))
         throw PasswordReadError();
     const QList<QByteArray> parts = ascii.sliced(Prefix.size()).split('$');
     if (parts.size() != 3)
@@ -99,14 +72,12 @@ Argon2idHash decodeHash(const QString &value)
     const auto kib = decimal(costs[0].sliced(2));
     const auto passes = decimal(costs[1].sliced(2));
     const auto lanes = decimal(costs[2].sliced(2));
-    if (!kib || !passes || !lanes || *lanes != 1 || *passes < crypto_pwhash_OPSLIMIT_MIN ||
-        *passes > crypto_pwhash_OPSLIMIT_SENSITIVE || *kib * 1024 < crypto_pwhash_MEMLIMIT_MIN ||
-        *kib * 1024 > crypto_pwhash_MEMLIMIT_SENSITIVE)
+    if (!kib || !passes || !lanes || *lanes != 1 || *kib * 1024 > std::numeric_limits<std::size_t>::max() ||
+        !Sodium::withinCeilings({*passes, std::size_t(*kib * 1024)}))
         throw PasswordReadError();
-    const auto salt = base64(parts[1], crypto_pwhash_SALTBYTES);
-    const auto hash = base64(parts[2], crypto_pwhash_STRBYTES);
-    if (!salt || salt->size() != qsizetype(crypto_pwhash_SALTBYTES) || !hash ||
-        hash->size() < qsizetype(crypto_pwhash_BYTES_MIN))
+    const auto salt = Sodium::base64Decode(parts[1], Sodium::SaltSize);
+    const auto hash = Sodium::base64Decode(parts[2], Sodium::HashStringSize);
+    if (!salt || salt->size() != Sodium::SaltSize || !hash || hash->size() < Sodium::HashMinSize)
         throw PasswordReadError();
     return {*passes, std::size_t(*kib * 1024), *salt, *hash};
 }
@@ -120,30 +91,12 @@ bool verifyHash(const QString &stored, const QString &comparisonForm)
     const Argon2idHash hash = decodeHash(stored);
     const QByteArray secret = comparisonForm.toUtf8();
     QByteArray computed(hash.hash.size(), '\0');
-    if (crypto_pwhash(reinterpret_cast<unsigned char *>(computed.data()),
-                      static_cast<unsigned long long>(computed.size()), secret.constData(),
-                      static_cast<unsigned long long>(secret.size()),
-                      reinterpret_cast<const unsigned char *>(hash.salt.constData()), hash.opsLimit, hash.memLimit,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (!Sodium::deriveKey({reinterpret_cast<unsigned char *>(computed.data()), std::size_t(computed.size())}, secret,
+                           hash.salt, {hash.opsLimit, hash.memLimit}))
         throw PasswordReadError();
-    return sodium_memcmp(computed.constData(), hash.hash.constData(), std::size_t(computed.size())) == 0;
+    return Sodium::equalSecretly(computed, hash.hash);
 }
 } // namespace
-
-PasswordHashLimits InteractiveHashLimits()
-{
-    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
-}
-
-PasswordHashLimits MinimumHashLimits()
-{
-    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
-}
-
-void SetPasswordHashLimits(PasswordHashLimits limits)
-{
-    currentLimits() = limits;
-}
 
 QString PasswordFilePath()
 {
@@ -157,7 +110,7 @@ QString PasswordComparisonForm(const QString &typed)
 
 StoredPassword ReadStoredPassword(const QString &filePath)
 {
-    ensureSodium();
+    Sodium::ready();
     // A file that is there but cannot be read (a link, even a dangling one,
     // no read permission, a folder in its place) is no empty password: that
     // would answer every entry, the old one at a change included, with
@@ -204,11 +157,9 @@ bool CheckAccessPassword(const QString &typed)
 
 void WriteStoredPassword(const QString &newPassword, const QString &filePath)
 {
-    ensureSodium();
     const QByteArray secret = PasswordComparisonForm(newPassword).toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, secret.constData(), static_cast<unsigned long long>(secret.size()),
-                          currentLimits().opsLimit, currentLimits().memLimit) != 0)
+    const QByteArray hash = Sodium::hashString(secret, Sodium::costs());
+    if (hash.isEmpty())
         throw IoError(QStringLiteral("Memoria insufficiente per proteggere la password."));
     // A file that exists but cannot be read is refused by save(), so its
     // other entries are never lost.

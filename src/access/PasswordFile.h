@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <cstddef>
 #include <stdexcept>
 
 // The access password and the file that keeps it: PasswordFileName in the
@@ -62,16 +61,7 @@ bool CheckAccessPassword(const QString &typed);
 // unchanged.
 void WriteStoredPassword(const QString &newPassword, const QString &filePath = PasswordFilePath());
 
-// The cost of a new hash. The program uses libsodium's interactive limits;
-// tests lower them to keep the suite quick. Checking reads the limits from
-// the stored hash, so hashes made with other limits still verify, up to
-// libsodium's "sensitive" limits: a stored hash that asks for more is
-// unreadable, since a hand-made value must not freeze the login for hours.
-struct PasswordHashLimits
-{
-    unsigned long long opsLimit;
-    std::size_t memLimit;
-};
-PasswordHashLimits InteractiveHashLimits();
-PasswordHashLimits MinimumHashLimits();
-void SetPasswordHashLimits(PasswordHashLimits limits);
+// A new hash costs Sodium::costs(). Checking reads the costs from the
+// stored hash, so hashes made with other costs still verify, within
+// Sodium's ceilings: a stored hash that asks for more is unreadable, since a
+// hand-made value must not freeze the login for hours.

@@ -1,26 +1,20 @@
 #include "access/SessionPassword.h"
 
 #include "access/PasswordFile.h"
-
-#include <sodium.h>
+#include "access/SecretBytes.h"
+#include "access/Sodium.h"
 
 #include <cstring>
-#include <new>
+#include <optional>
 
 namespace SessionPassword {
 
 namespace {
 
-struct Kept
+std::optional<SecretBytes> &kept()
 {
-    char *bytes = nullptr;
-    size_t size = 0;
-};
-
-Kept &kept()
-{
-    static Kept k;
-    return k;
+    static std::optional<SecretBytes> bytes;
+    return bytes;
 }
 
 } // namespace
@@ -28,34 +22,27 @@ Kept &kept()
 void set(const QString &typed)
 {
     clear();
-    if (sodium_init() < 0)
-        throw std::bad_alloc();
     QByteArray form = PasswordComparisonForm(typed).toUtf8();
-    Kept &k = kept();
-    k.bytes = static_cast<char *>(sodium_malloc(size_t(form.size()) + 1));
-    if (!k.bytes)
-        throw std::bad_alloc();
-    std::memcpy(k.bytes, form.constData(), size_t(form.size()));
-    k.size = size_t(form.size());
-    sodium_memzero(form.data(), size_t(form.size()));
+    SecretBytes bytes(std::size_t(form.size()));
+    if (!form.isEmpty())
+        std::memcpy(bytes.data(), form.constData(), std::size_t(form.size()));
+    Sodium::wipe(form.data(), std::size_t(form.size()));
+    kept() = std::move(bytes);
 }
 
 void clear()
 {
-    Kept &k = kept();
-    sodium_free(k.bytes); // wipes before it frees
-    k = {};
+    kept().reset();
 }
 
 bool isSet()
 {
-    return kept().bytes != nullptr;
+    return kept().has_value();
 }
 
-QString comparisonForm()
+QByteArrayView comparisonForm()
 {
-    const Kept &k = kept();
-    return k.bytes ? QString::fromUtf8(k.bytes, qsizetype(k.size)) : QString();
+    return kept() ? kept()->view() : QByteArrayView();
 }
 
 } // namespace SessionPassword

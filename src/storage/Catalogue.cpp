@@ -104,7 +104,7 @@ namespace {
 
 // The empty archive, then, once it is surely the new diary's own, its key
 // file when `passwordForm` is given, or else no key file at all.
-void createArchive(const QString &path, const QString *passwordForm)
+void createArchive(const QString &path, const DiaryKey::PasswordForm *passwordForm)
 {
     // NewOnly fails when a file of that name appeared after the caller looked:
     // an existing diary is never truncated.
@@ -168,7 +168,7 @@ void createEmptyArchive(const QString &path)
     createArchive(path, nullptr);
 }
 
-void createEncryptedArchive(const QString &path, const QString &passwordForm)
+void createEncryptedArchive(const QString &path, const DiaryKey::PasswordForm &passwordForm)
 {
     createArchive(path, &passwordForm);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/DiaryKey.h"
 #include "storage/Archive.h"
 
 #include <QString>
@@ -41,7 +42,7 @@ void createEmptyArchive(const QString &path);
 // random data key wrapped under the password's comparison form. When the key
 // file cannot be written, the archive goes too: an encrypted diary never
 // lies without its key.
-void createEncryptedArchive(const QString &path, const QString &passwordForm);
+void createEncryptedArchive(const QString &path, const DiaryKey::PasswordForm &passwordForm);
 
 // Removes an archive's directory entry (a link goes, never what it points
 // to), then its journal, if any, and flushes the folder as well as the

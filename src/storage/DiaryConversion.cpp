@@ -43,7 +43,7 @@ QString newPathOf(const QString &archivePath)
     return archivePath + QStringLiteral("-new");
 }
 
-Conversion::Conversion(const QString &archivePath, Direction direction, const QString &passwordForm)
+Conversion::Conversion(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm)
     : m_direction(direction), m_archive(Archive::OpenArchive(archivePath, ArchiveAccess::Write))
 {
     m_path = m_archive.path();
@@ -207,7 +207,7 @@ void Conversion::finish()
     files.syncFolderOf(m_path);
 }
 
-void convert(const QString &archivePath, Direction direction, const QString &passwordForm)
+void convert(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm)
 {
     Conversion conversion(archivePath, direction, passwordForm);
     while (!conversion.atEnd())

@@ -18,6 +18,7 @@
 // be (a text too long to seal, a sealed text that does not open) refuses the
 // whole conversion, naming the pages, and the new file goes.
 
+#include "access/DiaryKey.h"
 #include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "storage/Archive.h"
@@ -56,7 +57,7 @@ public:
     // save first, waiting a little for another copy), opens its key with the
     // password's comparison form (to decrypt) or makes a new one wrapped
     // under it (to encrypt), and creates the new file.
-    Conversion(const QString &archivePath, Direction direction, const QString &passwordForm);
+    Conversion(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm);
     // Unless the conversion was put in place, the new file goes; the lock
     // goes with the diary's opening.
     ~Conversion();
@@ -92,6 +93,6 @@ private:
 };
 
 // Converts a whole diary at once.
-void convert(const QString &archivePath, Direction direction, const QString &passwordForm);
+void convert(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm);
 
 } // namespace DiaryConversion

@@ -1,6 +1,7 @@
 #include "storage/Journal.h"
 
 #include "access/DiaryKey.h"
+#include "access/Sodium.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QtEndian>
-
-#include <sodium.h>
 
 #include <cstring>
 
@@ -35,7 +34,7 @@ constexpr int MaxPieces = int((RecordSize + SectorSize - 2) / SectorSize) + 1;
 constexpr qsizetype PieceSumSize = 16;
 constexpr qsizetype PiecesAt = RecordAt + RecordSize;
 constexpr qsizetype ChecksumAt = PiecesAt + MaxPieces * PieceSumSize;
-constexpr qsizetype ChecksumSize = crypto_generichash_BYTES;
+constexpr qsizetype ChecksumSize = Sodium::HashSize;
 constexpr qsizetype JournalSize = ChecksumAt + ChecksumSize;
 
 int lockWait = DefaultLockWait;
@@ -44,8 +43,7 @@ std::function<void(bool)> waitIndicator;
 
 void hash(const char *bytes, qsizetype size, unsigned char *out, qsizetype outSize)
 {
-    [[maybe_unused]] static const int ready = sodium_init();
-    crypto_generichash(out, size_t(outSize), reinterpret_cast<const unsigned char *>(bytes), size_t(size), nullptr, 0);
+    Sodium::genericHash({out, size_t(outSize)}, QByteArrayView(bytes, size));
 }
 
 QByteArray checksumOf(const char *bytes, qsizetype size)

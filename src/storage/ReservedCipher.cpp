@@ -1,43 +1,32 @@
 #include "storage/ReservedCipher.h"
 
+#include "access/SecretBytes.h"
+#include "access/Sodium.h"
+
 #include <QtEndian>
 
-#include <sodium.h>
-
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace {
 
 constexpr char Tag[4] = {'O', 'M', 'C', '1'};
 constexpr int NonceAt = 1 + int(sizeof Tag);
-constexpr int NonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr int NonceSize = Sodium::NonceSize;
 constexpr int CipherAt = NonceAt + NonceSize;
-constexpr int MacSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+constexpr int MacSize = Sodium::MacSize;
 // Everything but the leading zero, the tag, the nonce, the MAC and the
 // field's last byte holds the padded text.
 constexpr int PaddedSize = 5001 - CipherAt - MacSize - 1;
-
-void ready()
-{
-    [[maybe_unused]] static const int done = sodium_init();
-}
 
 // The padded text of a page, in memory locked against swapping: one buffer
 // per thread, wiped after each use. Taking fresh guarded memory for every
 // page maps, locks and unmaps pages each time, which over a whole diary
 // costs many times the cipher itself.
-unsigned char *paddedBuffer()
+SecretBytes &paddedBuffer()
 {
-    thread_local const struct Buffer
-    {
-        unsigned char *bytes = static_cast<unsigned char *>(sodium_malloc(PaddedSize));
-        ~Buffer() { sodium_free(bytes); } // wipes before it frees
-    } buffer;
-    if (!buffer.bytes)
-        throw std::bad_alloc();
-    return buffer.bytes;
+    thread_local SecretBytes buffer(PaddedSize);
+    return buffer;
 }
 
 // What the ciphertext is bound to: the tag and the page number.
@@ -89,9 +78,9 @@ bool isSealed(QByteArrayView field)
 
 void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
 {
-    ready();
     Q_ASSERT(text.size() <= UsableSize);
-    unsigned char *padded = paddedBuffer();
+    SecretBytes &buffer = paddedBuffer();
+    unsigned char *padded = buffer.data();
     const size_t length = size_t(std::min<qsizetype>(text.size(), UsableSize));
     if (length > 0)
         std::memcpy(padded, text.data(), length);
@@ -105,33 +94,26 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
     std::memset(bytes, 0, FieldSize);
     std::memcpy(bytes + 1, Tag, sizeof Tag);
     unsigned char *nonce = reinterpret_cast<unsigned char *>(bytes + NonceAt);
-    randombytes_buf(nonce, NonceSize);
-    const QByteArray ad = associatedData(number);
-    unsigned long long written = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(bytes + CipherAt), &written, padded,
-                                               paddedLength, reinterpret_cast<const unsigned char *>(ad.constData()),
-                                               size_t(ad.size()), nullptr, nonce, key.bytes());
-    sodium_memzero(padded, PaddedSize);
+    Sodium::randomBytes({nonce, std::size_t(NonceSize)});
+    Sodium::seal({reinterpret_cast<unsigned char *>(bytes + CipherAt), paddedLength + MacSize}, buffer.view(),
+                 associatedData(number), QByteArrayView(nonce, NonceSize), key);
+    buffer.wipe();
 }
 
 std::optional<QByteArray> open(QByteArrayView field, int number, const DataKey &key)
 {
-    ready();
     if (!isSealed(field))
         return std::nullopt;
     const char *bytes = field.data();
-    unsigned char *padded = paddedBuffer();
-    const QByteArray ad = associatedData(number);
-    unsigned long long length = 0;
+    SecretBytes &buffer = paddedBuffer();
+    unsigned char *padded = buffer.data();
     std::optional<QByteArray> text;
     size_t unpadded = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            padded, &length, nullptr, reinterpret_cast<const unsigned char *>(bytes + CipherAt), PaddedSize + MacSize,
-            reinterpret_cast<const unsigned char *>(ad.constData()), size_t(ad.size()),
-            reinterpret_cast<const unsigned char *>(bytes + NonceAt), key.bytes()) == 0 &&
-        length == PaddedSize && unpad(padded, unpadded))
+    if (Sodium::open({padded, std::size_t(PaddedSize)}, QByteArrayView(bytes + CipherAt, PaddedSize + MacSize),
+                     associatedData(number), QByteArrayView(bytes + NonceAt, NonceSize), key) &&
+        unpad(padded, unpadded))
         text = QByteArray(reinterpret_cast<const char *>(padded), qsizetype(unpadded));
-    sodium_memzero(padded, PaddedSize);
+    buffer.wipe();
     return text;
 }
 

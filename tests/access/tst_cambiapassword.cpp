@@ -1,5 +1,6 @@
 #include "AccessGui.h"
 #include "support/LockedFolder.h"
+#include "support/StandIns.h"
 
 #include "access/CambiaPassword.h"
 #include "access/Crypt.h"
@@ -10,8 +11,6 @@
 #include "app/Screens.h"
 
 #include <QApplication>
-
-#include <sodium.h>
 
 using namespace fixtures;
 using namespace accessgui;
@@ -37,7 +36,6 @@ class TestCambiaPassword : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -64,6 +62,7 @@ private slots:
     void failedChangeLeavesEveryKeyAsItWas();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     QWidget *screen() const { return Screens::cambiaPassword(); }
     QWidget *login() const { return Screens::password(); }
     QLineEdit *edit(const char *name) const { return find<QLineEdit>(screen(), name); }
@@ -73,12 +72,6 @@ private:
 
     std::unique_ptr<GuiSeams> m_seams;
 };
-
-void TestCambiaPassword::initTestCase()
-{
-    SetPasswordHashLimits(MinimumHashLimits());
-    DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
-}
 
 // The way a user gets here: the login's "Cambia password".
 void TestCambiaPassword::init()
@@ -431,7 +424,7 @@ void TestCambiaPassword::encryptedDiariesFollowThePassword()
     QCOMPARE(opensWith(mine, u"NUOVA"_s), DiaryKey::Outcome::Opened);
     QCOMPARE(opensWith(mine, u"OMBRIVO"_s), DiaryKey::Outcome::WrongPassword);
     QCOMPARE(DiaryKey::read(foreign), foreignBytes);
-    QCOMPARE(SessionPassword::comparisonForm(), u"NUOVA"_s);
+    QCOMPARE(SessionPassword::comparisonForm().toByteArray(), "NUOVA"_ba);
 }
 
 void TestCambiaPassword::failedChangeLeavesEveryKeyAsItWas_data()

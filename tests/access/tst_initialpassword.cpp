@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/StandIns.h"
 
 #include "access/InitialPassword.h"
 #include "access/PasswordFile.h"
@@ -49,7 +50,7 @@ void TestInitialPassword::writesHashOfInitialPassword()
 void TestInitialPassword::neverOverwritesExistingFile()
 {
     ProgramFolderFixture folder;
-    SetPasswordHashLimits(MinimumHashLimits());
+    const standins::CostsStandIn cheapCosts(Sodium::minimumCosts());
     WriteStoredPassword(u"scelta dall'utente"_s);
     const QByteArray before = readFile(folder.file(QString::fromLatin1(PasswordFileName)));
     QCOMPARE(runTool(folder.path()), 0);
@@ -79,7 +80,7 @@ void TestInitialPassword::fileIsOwnerOnly()
 {
     QFETCH(bool, byBuildTool);
     ProgramFolderFixture folder;
-    SetPasswordHashLimits(MinimumHashLimits());
+    const standins::CostsStandIn cheapCosts(Sodium::minimumCosts());
     const mode_t previous = ::umask(022);
     if (byBuildTool)
         QCOMPARE(runTool(folder.path()), 0);

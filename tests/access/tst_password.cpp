@@ -1,4 +1,5 @@
 #include "AccessGui.h"
+#include "support/StandIns.h"
 
 #include "access/CambiaPassword.h"
 #include "access/Crypt.h"
@@ -23,7 +24,6 @@ class TestPassword : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -47,6 +47,7 @@ private slots:
     void keysEqualClicks();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     TfrmPassword *login() const { return Screens::password(); }
     QLineEdit *txtPassword() const { return find<QLineEdit>(login(), "txtPassword"); }
     QAbstractButton *cmdOK() const { return find<QAbstractButton>(login(), "cmdOK"); }
@@ -55,11 +56,6 @@ private:
 
     std::unique_ptr<GuiSeams> m_seams;
 };
-
-void TestPassword::initTestCase()
-{
-    SetPasswordHashLimits(MinimumHashLimits());
-}
 
 void TestPassword::init()
 {

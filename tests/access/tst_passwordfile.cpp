@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/StandIns.h"
 
 #include "UnreadablePasswordFile.h"
 #include "access/Crypt.h"
@@ -9,7 +10,6 @@
 
 #include <QTest>
 
-#include <sodium.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,13 +32,12 @@ QString entry(const QString &section, const QString &key)
 }
 
 // A hash string as libsodium makes it, of the comparison form of a password.
-QByteArray hashOf(const QByteArray &comparisonForm, unsigned long long opsLimit = crypto_pwhash_OPSLIMIT_MIN)
+QByteArray hashOf(const QByteArray &comparisonForm, unsigned long long opsLimit = Sodium::minimumCosts().opsLimit)
 {
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, comparisonForm.constData(), static_cast<unsigned long long>(comparisonForm.size()),
-                          opsLimit, crypto_pwhash_MEMLIMIT_MIN) != 0)
-        qFatal("crypto_pwhash_str failed");
-    return QByteArray(hash);
+    const QByteArray hash = Sodium::hashString(comparisonForm, {opsLimit, Sodium::minimumCosts().memLimit});
+    if (hash.isEmpty())
+        qFatal("the hash could not be computed");
+    return hash;
 }
 
 // The same hash string claiming other costs ("m=...,t=...,p=...").
@@ -93,7 +92,6 @@ class TestPasswordFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -127,14 +125,9 @@ private slots:
     void failedWriteLeavesFileUnchanged();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     ProgramFolderFixture *m_folder = nullptr;
 };
-
-void TestPasswordFile::initTestCase()
-{
-    QVERIFY(sodium_init() >= 0);
-    SetPasswordHashLimits(MinimumHashLimits());
-}
 
 void TestPasswordFile::init()
 {
@@ -291,15 +284,14 @@ void TestPasswordFile::hashOfOtherLimitsVerifies()
 {
     // A file written with the program's interactive cost still verifies when
     // the current cost is lower, and the other way round.
-    SetPasswordHashLimits(InteractiveHashLimits());
-    WriteStoredPassword(QStringLiteral("costosa"));
-    SetPasswordHashLimits(MinimumHashLimits());
+    {
+        const standins::CostsStandIn interactive(Sodium::interactiveCosts());
+        WriteStoredPassword(QStringLiteral("costosa"));
+    }
     QVERIFY(CheckAccessPassword(QStringLiteral("COSTOSA")));
     WriteStoredPassword(QStringLiteral("leggera"));
-    SetPasswordHashLimits(InteractiveHashLimits());
-    const bool accepted = CheckAccessPassword(QStringLiteral("leggera"));
-    SetPasswordHashLimits(MinimumHashLimits());
-    QVERIFY(accepted);
+    const standins::CostsStandIn interactive(Sodium::interactiveCosts());
+    QVERIFY(CheckAccessPassword(QStringLiteral("leggera")));
 }
 
 void TestPasswordFile::unreadableValueFails_data()
@@ -400,7 +392,7 @@ void TestPasswordFile::costAboveSensitiveIsUnreadable_data()
 {
     QTest::addColumn<QByteArray>("value");
     const QByteArray hash = hashOf("OMBRIVO");
-    QTest::newRow("passes above, hash right") << hashOf("OMBRIVO", crypto_pwhash_OPSLIMIT_SENSITIVE + 1);
+    QTest::newRow("passes above, hash right") << hashOf("OMBRIVO", Sodium::highestCosts().opsLimit + 1);
     QTest::newRow("passes of 32 bits") << withCosts(hash, "m=8,t=4294967295,p=1");
     QTest::newRow("passes beyond 32 bits") << withCosts(hash, "m=8,t=4294967296,p=1");
     QTest::newRow("memory above") << withCosts(hash, "m=1048577,t=1,p=1");
@@ -424,7 +416,7 @@ void TestPasswordFile::costAboveSensitiveIsUnreadable()
 
 void TestPasswordFile::costAtSensitiveLimitsVerifies()
 {
-    writeValue(hashOf("OMBRIVO", crypto_pwhash_OPSLIMIT_SENSITIVE));
+    writeValue(hashOf("OMBRIVO", Sodium::highestCosts().opsLimit));
     QVERIFY(CheckAccessPassword(QStringLiteral("ombrivo")));
     QVERIFY(!CheckAccessPassword(QStringLiteral("ombriva")));
     // The largest memory allowed is still a readable value.

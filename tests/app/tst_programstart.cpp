@@ -11,6 +11,7 @@
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Archive.h"
+#include "support/StandIns.h"
 
 #include <BuildSettings.h>
 
@@ -152,6 +153,9 @@ private slots:
     void untrustedDataFolderIsRefused();
 
 private:
+    // A light hash keeps the first start quick; the stored hash carries its
+    // own cost, so checking it is unaffected.
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     QTemporaryDir m_dir;
     std::unique_ptr<QTemporaryDir> m_home;
     Observed m_plain;
@@ -161,9 +165,6 @@ void TestProgramStart::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qAddPreRoutine(watchStart);
-    // A light hash keeps the first start quick; the stored hash carries its
-    // own cost, so checking it is unaffected.
-    SetPasswordHashLimits(MinimumHashLimits());
     MessageDlg::setStandIn(true);
     // The test program's folder holds no password file: the program runs as
     // installed, in a data folder under a home of the test's own.

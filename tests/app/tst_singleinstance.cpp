@@ -6,6 +6,7 @@
 #include "access/PasswordFile.h"
 #include "app/SingleInstance.h"
 #include "platform/StandIns.h"
+#include "support/StandIns.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -207,6 +208,7 @@ private slots:
     void socketLiesInAFolderOfTheAccount();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     // The sockets go to a runtime folder of the test's own, apart from any
     // copy of the program the user runs.
     QTemporaryDir m_runtime;
@@ -216,7 +218,6 @@ void TestSingleInstance::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    SetPasswordHashLimits(MinimumHashLimits());
 }
 
 // A second start in the same folder ends at once, successfully, and the

@@ -1,4 +1,5 @@
 #include "support/GuiTest.h"
+#include "support/StandIns.h"
 
 #include "access/CambiaPassword.h"
 #include "access/Password.h"
@@ -50,7 +51,6 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetPasswordHashLimits(MinimumHashLimits()); }
     void init()
     {
         m_seams = std::make_unique<GuiSeams>();
@@ -75,6 +75,7 @@ private slots:
     void changeOfPasswordReturnsToLogin();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     void logIn();
     std::unique_ptr<GuiSeams> m_seams;
 };

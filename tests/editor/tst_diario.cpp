@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/StandIns.h"
 
 #include "access/PasswordFile.h"
 #include "output/ExpDiario.h"
@@ -85,7 +86,6 @@ class TestDiario : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetPasswordHashLimits(MinimumHashLimits()); }
     void init() { f = std::make_unique<EditorFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -124,6 +124,7 @@ private slots:
     void f1OpensTheTopicInFront();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     void startFrom(Start start, const char *focus);
     QStringList outcome(const std::function<void()> &run);
 

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/StandIns.h"
 
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
@@ -7,8 +8,6 @@
 #include "storage/ReservedCipher.h"
 
 #include <QListWidget>
-
-#include <sodium.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -37,11 +36,6 @@ class TestDiarioCifrato : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SetPasswordHashLimits(MinimumHashLimits());
-        DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
-    }
     void init()
     {
         f = std::make_unique<EditorFixture>();
@@ -61,6 +55,7 @@ private slots:
     void keyGoesWithTheEditor();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     // A three-page diary whose texts are sealed under a key wrapped with
     // `keyPassword`; page 3's field is damaged when asked.
     QString openEncrypted(const QString &keyPassword = u"SEGRETA"_s, bool damageThird = false)

@@ -2,6 +2,7 @@
 // them: what each receives from the editor and what comes back.
 
 #include "EditorFixture.h"
+#include "support/StandIns.h"
 
 #include "../output/PdfText.h"
 
@@ -54,7 +55,6 @@ class TestEditorDialogs : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetPasswordHashLimits(MinimumHashLimits()); }
     void init();
     void cleanup();
 
@@ -73,6 +73,7 @@ private slots:
     void enterPressesOnlyTheFocusedButton();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     void reveal();
     std::unique_ptr<EditorFixture> f;
     std::unique_ptr<QTemporaryDir> m_dir;

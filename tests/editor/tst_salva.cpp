@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/StandIns.h"
 
 #include "access/PasswordFile.h"
 
@@ -17,7 +18,6 @@ class TestSalva : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetPasswordHashLimits(MinimumHashLimits()); }
     void init() { f = std::make_unique<EditorFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -46,6 +46,7 @@ private slots:
     void previewAllowedOnceShown();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     void fill(const QString &autore, const QString &titolo, const QString &data)
     {
         f->edit("txtAutore")->setText(autore);

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/StandIns.h"
 
 #include "access/PasswordFile.h"
 
@@ -15,7 +16,6 @@ class TestTestoRiservato : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetPasswordHashLimits(MinimumHashLimits()); }
     void init()
     {
         f = std::make_unique<EditorFixture>();
@@ -32,6 +32,7 @@ private slots:
     void unusualBreaksSavedUnchanged();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     // Opens a one-page diary whose reserved text is the given bytes, shows
     // the page and reveals the text.
     QString openWithText(const QByteArray &stored)

@@ -1,5 +1,6 @@
 #include "support/GuiTest.h"
 #include "support/LockedFolder.h"
+#include "support/StandIns.h"
 
 #include "BuildSettings.h"
 #include "access/DiaryKey.h"
@@ -24,8 +25,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-#include <sodium.h>
 
 #include <unistd.h>
 
@@ -83,7 +82,6 @@ class TestApriArchivio : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -126,6 +124,7 @@ private slots:
     void deleteTakesTheKeyFile();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     TfrmApriArchivio *screen() const { return Screens::apriArchivio(); }
     QListWidget *lstFiles() const { return screen()->findChild<QListWidget *>(u"lstFiles"_s); }
     QString label(const char *name) const { return screen()->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
@@ -137,12 +136,6 @@ private:
 
     std::unique_ptr<GuiSeams> m_seams;
 };
-
-void TestApriArchivio::initTestCase()
-{
-    SetPasswordHashLimits(MinimumHashLimits());
-    DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
-}
 
 // Fresh screens for every test: nothing one test leaves behind reaches the
 // next. The user logged in with a password of their own.

@@ -1,5 +1,6 @@
 #include "support/GuiTest.h"
 #include "support/LockedFolder.h"
+#include "support/StandIns.h"
 
 #include <optional>
 
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <sodium.h>
 #include <unistd.h>
 
 using namespace fixtures;
@@ -52,7 +52,6 @@ class TestCreaArchivio : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -89,6 +88,7 @@ private slots:
     void keyFileFailureTakesTheArchive();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     TfrmCreaArchivio *screen() const { return Screens::creaArchivio(); }
     QCheckBox *chkCifra() const { return screen()->findChild<QCheckBox *>(u"chkCifra"_s); }
     QLineEdit *txtFile() const { return screen()->findChild<QLineEdit *>(u"txtFile"_s); }
@@ -98,12 +98,6 @@ private:
 
     std::unique_ptr<GuiSeams> m_seams;
 };
-
-void TestCreaArchivio::initTestCase()
-{
-    SetPasswordHashLimits(MinimumHashLimits());
-    DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
-}
 
 // Fresh screens for every test: nothing one test leaves behind reaches the
 // next. The user has logged in with a password of their own (the folder

@@ -1,5 +1,6 @@
 #include "CrashLog.h"
 #include "support/Fixtures.h"
+#include "support/StandIns.h"
 
 #include "access/DiaryKey.h"
 #include "storage/Archive.h"
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sodium.h>
 
 #include <algorithm>
 
@@ -106,7 +105,6 @@ class TestDiaryConversion : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}); }
     void init();
     void cleanup() { SetLockWait(DefaultLockWait); }
 
@@ -126,6 +124,7 @@ private slots:
     void crashStates();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     QString path() const { return m_dir->filePath(Diary); }
     QString keyPath() const { return DiaryKey::keyPathOf(path()); }
     QStringList folderFiles() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); }

@@ -1,8 +1,11 @@
 #include "support/Fixtures.h"
+#include "support/StandIns.h"
 
 #include "CrashLog.h"
 #include "access/DiaryKey.h"
+#include "access/PasswordChange.h"
 #include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 #include "platform/IoError.h"
 #include "platform/StandIns.h"
 #include "storage/Page.h"
@@ -13,7 +16,6 @@
 #include <QTest>
 #include <QtEndian>
 
-#include <sodium.h>
 #include <sys/stat.h>
 
 using namespace fixtures;
@@ -46,7 +48,6 @@ class TestReservedCipher : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}); }
     void roundTrip_data();
     void roundTrip();
     void sealedFieldsAreAlike();
@@ -61,6 +62,9 @@ private slots:
     void passwordChangeKeepsEveryDiaryOpen();
     void failedRewrapPutsEveryFileBack();
     void everyCrashStateOfAPasswordChangeOpensEveryDiary();
+
+private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
 };
 
 void TestReservedCipher::roundTrip_data()
@@ -235,13 +239,15 @@ void TestReservedCipher::malformedKeyFileIsRefused_data()
     QTest::newRow("one slot, the count says two") << countsTwo;
     // Passes and memory that would keep the derivation going for hours, or
     // take more memory than a password is worth, and below what it needs.
-    QTest::newRow("passes far above the ceiling") << withCosts(0xFFFFFFFFULL, crypto_pwhash_MEMLIMIT_MIN);
-    QTest::newRow("passes of 64 bits") << withCosts(~0ULL, crypto_pwhash_MEMLIMIT_MIN);
-    QTest::newRow("memory above the ceiling")
-        << withCosts(crypto_pwhash_OPSLIMIT_MIN, quint64(crypto_pwhash_MEMLIMIT_SENSITIVE) + 1024);
-    QTest::newRow("memory of 64 bits") << withCosts(crypto_pwhash_OPSLIMIT_MIN, ~0ULL);
-    QTest::newRow("no passes") << withCosts(0, crypto_pwhash_MEMLIMIT_MIN);
-    QTest::newRow("memory below the minimum") << withCosts(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN - 1);
+    // Argon2id takes one pass and 8 KiB at the least; the ceiling is 1 GiB.
+    constexpr quint64 LeastMemory = 8192;
+    constexpr quint64 MostMemory = 1024 * 1024 * 1024;
+    QTest::newRow("passes far above the ceiling") << withCosts(0xFFFFFFFFULL, LeastMemory);
+    QTest::newRow("passes of 64 bits") << withCosts(~0ULL, LeastMemory);
+    QTest::newRow("memory above the ceiling") << withCosts(1, MostMemory + 1024);
+    QTest::newRow("memory of 64 bits") << withCosts(1, ~0ULL);
+    QTest::newRow("no passes") << withCosts(0, LeastMemory);
+    QTest::newRow("memory below the minimum") << withCosts(1, LeastMemory - 1);
 }
 
 // A key file whose shape or costs no key file of the program has is refused
@@ -333,12 +339,12 @@ void TestReservedCipher::failedRewrapPutsEveryFileBack()
 }
 
 // The change of the password as a power cut could stop it: the key files
-// and the password file are each replaced whole (the safe-file module), in
-// the order the change writes them; in every state the enumerator rebuilds,
-// the password the password file holds opens every diary.
+// and the password file are each replaced whole (the safe-file module), and
+// logged as the change reports each step done, so the states replayed are
+// those of the change's own order; in every one of them, the password the
+// password file holds opens every diary.
 void TestReservedCipher::everyCrashStateOfAPasswordChangeOpensEveryDiary()
 {
-    SetPasswordHashLimits(MinimumHashLimits());
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
     const QStringList diaries{folder + u"alfa.dia"_s, folder + u"beta.dia"_s};
@@ -349,17 +355,22 @@ void TestReservedCipher::everyCrashStateOfAPasswordChangeOpensEveryDiary()
     const crashlog::Files original = crashlog::readFolder(dir.path());
 
     crashlog::Recorder recorder(dir.path());
-    {
-        DiaryKey::Rewrap rewrap(folder, u"VECCHIA"_s, u"NUOVA"_s, [&](int done, int) {
+    PasswordChange::run(folder, u"vecchia"_s, u"nuova"_s, [&](PasswordChange::Step step, int done, int) {
+        switch (step) {
+        case PasswordChange::Step::NewSlots:
             if (done > 0)
                 recorder.recordDurableFile(DiaryKey::keyPathOf(diaries[done - 1]));
-        });
-        WriteStoredPassword(u"nuova"_s, passwordFile);
-        recorder.recordDurableFile(passwordFile);
-        rewrap.finish();
-        for (const QString &diary : diaries)
-            recorder.recordDurableFile(DiaryKey::keyPathOf(diary));
-    }
+            break;
+        case PasswordChange::Step::PasswordFile:
+            recorder.recordDurableFile(passwordFile);
+            break;
+        case PasswordChange::Step::OldSlots:
+            for (const QString &diary : diaries)
+                recorder.recordDurableFile(DiaryKey::keyPathOf(diary));
+            break;
+        }
+    });
+    SessionPassword::clear();
     // A file replaced whole is logged as its four operations, which the
     // safe-file module makes one: a crash falls between two replacements.
     constexpr qsizetype OperationsPerReplacement = 4;

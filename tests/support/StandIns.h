@@ -1,9 +1,11 @@
 #pragma once
 
 // The seams' stand-ins of platform/StandIns.h, which the guide tool holds
-// too, and those only the tests use: the print dialog and the archive's file
-// operations. Each puts the seam's real behaviour back when it goes.
+// too, and those only the tests use: the print dialog, the archive's file
+// operations and the costs of a new password hash or key slot. Each puts the
+// seam's real behaviour back when it goes.
 
+#include "access/Sodium.h"
 #include "platform/FileOps.h"
 #include "platform/Printing.h"
 #include "platform/StandIns.h"
@@ -42,6 +44,23 @@ public:
 
 private:
     FileOps::Operations *m_before;
+};
+
+// New password hashes and key slots cost what is given, usually
+// Sodium::minimumCosts(), so that a test derives a key in milliseconds. What
+// a file records is read back at its own costs all the same. Unlike the
+// seams' stand-ins it puts back the costs in force before it, so that one
+// test may raise them for a moment inside a test class that keeps them low.
+class CostsStandIn
+{
+public:
+    explicit CostsStandIn(Sodium::Costs costs) : m_before(Sodium::costs()) { Sodium::setStandIn(costs); }
+    ~CostsStandIn() { Sodium::setStandIn(m_before); }
+    CostsStandIn(const CostsStandIn &) = delete;
+    CostsStandIn &operator=(const CostsStandIn &) = delete;
+
+private:
+    Sodium::Costs m_before;
 };
 
 } // namespace standins

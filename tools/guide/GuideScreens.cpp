@@ -4,6 +4,7 @@
 #include "access/CambiaPassword.h"
 #include "access/Password.h"
 #include "access/PasswordFile.h"
+#include "access/Sodium.h"
 #include "editor/Diario.h"
 #include "lists/Segnalati.h"
 #include "lists/TrovaPagina.h"
@@ -51,7 +52,7 @@ class Samples
 public:
     Samples()
     {
-        SetPasswordHashLimits(MinimumHashLimits());
+        Sodium::setStandIn(Sodium::minimumCosts());
         WriteStoredPassword(InitialPassword());
         WritePages(
             DiaryPath(),
