@@ -1,6 +1,8 @@
 #include "support/Fixtures.h"
+#include "support/StandIns.h"
 
 #include "access/DiaryKey.h"
+#include "access/Sodium.h"
 #include "access/PasswordFile.h"
 #include "platform/IoError.h"
 #include "storage/Diary.h"
@@ -8,7 +10,6 @@
 
 #include <QTest>
 
-#include <sodium.h>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -38,11 +39,6 @@ class TestDiary : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SetPasswordHashLimits(MinimumHashLimits());
-        DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
-    }
     void init()
     {
         m_folder.emplace();
@@ -62,6 +58,7 @@ private slots:
     void theKeyOutlivesNothing();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     // A three-page diary, each text sealed for its page under a key wrapped
     // with `keyPassword`; a plain one when not encrypted.
     QString makeDiary(bool encrypted = true, const QString &keyPassword = Password)
