@@ -11,7 +11,6 @@
 #include "output/StampaRiepilogo.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
-#include "platform/IoError.h"
 #include "platform/MessageDlg.h"
 #include "platform/ModalDialog.h"
 #include "platform/Text.h"
@@ -120,36 +119,7 @@ void TfrmDiario::setupStatusHints()
         if (!command->statusTip().isEmpty())
             hints->addCommand(command);
     }
-
-    const QList<QWidget *> backdrops = {
-        this,
-        ui->panContainer,
-        ui->bkgTile01,
-        ui->bkgTile02,
-        ui->bkgTile03,
-        ui->bkgTile04,
-        ui->bkgTile05,
-        ui->bkgTile06,
-        ui->bkgTile07,
-        ui->bkgArea,
-        ui->bkgTitolo,
-        ui->lblNome,
-        ui->bkgCampi,
-        ui->bkgTesto01,
-        ui->bkgNote,
-        ui->bkgStato,
-        ui->panTesto,
-        ui->bkgTesto,
-        ui->bkgNascondi,
-        ui->panPassword,
-        ui->bkgPassword,
-        ui->icoLogo,
-        ui->icoIstruzioni,
-        ui->shpTitolo,
-        ui->icoCompletato,
-    };
-    for (QWidget *backdrop : backdrops)
-        hints->addBackdrop(backdrop);
+    hints->addMarkedBackdrops(this);
 }
 
 void TfrmDiario::ShowDiary(const QString &archivePath, const QString &diaryName)
@@ -320,9 +290,7 @@ void TfrmDiario::cmdSalvaClick()
             return;
         }
         Page page = ShownPage();
-        const int number = PageNumberOf(ui->lblPosizione->text()); // 0: a new page goes after the last one
-        if (number < 0)
-            throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(ui->lblPosizione->text()));
+        const int number = PageNumberOf(ui->lblPosizione->text()); // 0 adds a page; below, the save fails
         if (m_diary.needsKey(page)) {
             MessageDlg::warning(QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di salvare "
                                                "un nuovo testo riservato in un diario cifrato."),
@@ -345,25 +313,27 @@ void TfrmDiario::cmdSalvaClick()
     }
 }
 
+// A page goes out whole or not at all: with its reserved text hidden, the
+// user is asked to show it first.
+bool TfrmDiario::reservedTextShownFor(const QString &what)
+{
+    if (ReservedTextHidden())
+        MessageDlg::warning(QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di ") + what, this);
+    return !ReservedTextHidden();
+}
+
 void TfrmDiario::cmdAnteprimaClick()
 {
-    if (ReservedTextHidden()) {
-        MessageDlg::warning(QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di visualizzare "
-                                           "l'anteprima di stampa."),
-                            this);
+    if (!reservedTextShownFor(QStringLiteral("visualizzare l'anteprima di stampa.")))
         return;
-    }
     TfrmAnteprimaPagina preview(DiaryName(), RecordNumberText(), ShownPage(), this);
     ModalDialog::open(preview);
 }
 
 void TfrmDiario::cmdStampaClick()
 {
-    if (ReservedTextHidden()) {
-        MessageDlg::warning(
-            QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di eseguire la stampa."), this);
+    if (!reservedTextShownFor(QStringLiteral("eseguire la stampa.")))
         return;
-    }
     TfrmStampaPagina print(DiaryName(), RecordNumberText(), ShownPage(), this);
     ModalDialog::open(print);
 }

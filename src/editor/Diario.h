@@ -63,6 +63,7 @@ private:
     void cmdOKClick();
     void setReservedTextHidden(bool hidden);
     bool reservedTextEdited() const;
+    bool reservedTextShownFor(const QString &what);
     void setReservedText(const Page &page);
     bool unlock(const QString &typed);
     void setupStatusHints();

@@ -45,6 +45,15 @@ void StatusHints::addBackdrop(QWidget *backdrop)
     m_backdrops.append(backdrop);
 }
 
+void StatusHints::addMarkedBackdrops(QWidget *form)
+{
+    addBackdrop(form);
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        if (widget->property("statusBackdrop").toBool())
+            addBackdrop(widget);
+    }
+}
+
 void StatusHints::addBackdropWithParts(QWidget *backdrop)
 {
     addBackdrop(backdrop);

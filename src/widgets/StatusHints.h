@@ -20,6 +20,9 @@ public:
 
     void addCommand(QWidget *command);
     void addBackdrop(QWidget *backdrop);
+    // The form itself and every widget its form marks as a backdrop, with
+    // the dynamic property "statusBackdrop".
+    void addMarkedBackdrops(QWidget *form);
     // A backdrop made of parts, each of which takes the mouse itself (a
     // grid: its cells, header, scroll bars and their corner): over any of
     // them the mouse is over the backdrop.
