@@ -17,7 +17,7 @@ constexpr int CipherAt = NonceAt + NonceSize;
 constexpr int MacSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 // Everything but the leading zero, the tag, the nonce, the MAC and the
 // field's last byte holds the padded text.
-constexpr int PaddedSize = 5001 - CipherAt - MacSize - 1;
+constexpr int PaddedSize = ReservedFieldLayout.width - CipherAt - MacSize - 1;
 
 void ready()
 {
@@ -49,7 +49,7 @@ QByteArray associatedData(int number)
     return data;
 }
 
-constexpr int FieldSize = 5001;
+constexpr int FieldSize = ReservedFieldLayout.width;
 
 // The length of the text before its padding. The padded text was
 // authenticated before this runs, so its time tells nobody anything, and a
@@ -68,7 +68,7 @@ bool unpad(const unsigned char *padded, size_t &length)
 
 char *field(TScheda &record)
 {
-    return record.bytes.data() + FieldLayoutOf(Field::Testo).offset;
+    return ReservedFieldOf(record);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ const int UsableSize = PaddedSize - 1; // sodium_pad always adds one byte at lea
 
 QByteArrayView fieldOf(const TScheda &record)
 {
-    return QByteArrayView(record.bytes.data() + FieldLayoutOf(Field::Testo).offset, FieldSize);
+    return ReservedFieldOf(record);
 }
 
 bool isSealed(QByteArrayView field)

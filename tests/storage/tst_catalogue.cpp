@@ -2,6 +2,7 @@
 
 #include "platform/IoError.h"
 #include "storage/Catalogue.h"
+#include "storage/DiaryFiles.h"
 #include "support/SyncLog.h"
 
 #include <QDir>
@@ -163,7 +164,10 @@ void TestCatalogue::fileNameLengthLimit()
     QFETCH(int, room);
     const QString folder = u"/c/"_s;
     QCOMPARE(nameRefusal(folder, letter.repeated(room)), QString());
-    QCOMPARE(QFile::encodeName(AsidePathOf(JournalPathOf(letter.repeated(room) + u".dia"_s)) + u"-99"_s).size(), 255);
+    QCOMPARE(QFile::encodeName(DiaryFiles::asidePathOf(DiaryFiles::journalPathOf(letter.repeated(room) + u".dia"_s)) +
+                               u"-99"_s)
+                 .size(),
+             255);
     const QString refusal = nameRefusal(folder, letter.repeated(room + 1));
     QCOMPARE(refusal, u"Il nome del diario è troppo lungo per i file che il programma gli affianca: sceglierne uno più "
                       u"corto."_s);
