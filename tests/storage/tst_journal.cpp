@@ -17,6 +17,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -541,6 +542,8 @@ void TestJournal::foreignJournalIsSetAside_data()
     QTest::newRow("an older program's journal") << u"version 1"_s << false;
     QTest::newRow("a folder") << u"folder"_s << false;
     QTest::newRow("a link") << u"link"_s << false;
+    QTest::newRow("a link to nowhere") << u"dangling link"_s << false;
+    QTest::newRow("another user's") << u"another user's"_s << false;
     QTest::newRow("a link put in its place as it is read") << u"swapped for a link"_s << false;
     QTest::newRow("a FIFO") << u"fifo"_s << false;
 }
@@ -583,8 +586,15 @@ void TestJournal::foreignJournalIsSetAside()
     } else if (kind == u"link") {
         writeFile(dir.filePath(u"altro"_s), bytes);
         QVERIFY(QFile::link(dir.filePath(u"altro"_s), journal));
+    } else if (kind == u"dangling link") {
+        QVERIFY(QFile::link(dir.filePath(u"manca"_s), journal));
     } else if (kind == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    } else if (kind == u"another user's") {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user; run as root to check this case");
+        writeFile(journal, bytes);
+        QCOMPARE(::chown(QFile::encodeName(journal).constData(), 65534, 65534), 0);
     } else {
         writeFile(journal, bytes);
     }
@@ -613,7 +623,7 @@ void TestJournal::foreignJournalIsSetAside()
         QCOMPARE(notices.said.constFirst(),
                  u"Un file rimasto da un'interruzione precedente (diario.dia-journal) non apparteneva a questo "
                  u"diario ed è stato messo da parte come %1."_s.arg(aside));
-        if (kind != u"folder" && kind != u"fifo")
+        if (kind != u"folder" && kind != u"fifo" && kind != u"dangling link")
             QCOMPARE(readFile(dir.filePath(aside)), bytes); // kept, not lost
     }
     // The diary saves over a page as usual afterwards, and nobody is told
