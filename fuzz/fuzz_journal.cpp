@@ -14,6 +14,7 @@
 #include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "storage/Archive.h"
+#include "storage/DiaryFiles.h"
 #include "storage/Page.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ QByteArray journalOfSave(const QString &path, const QByteArray &pages, int numbe
 {
     fuzz::writeFile(path, pages);
     Capture capture;
-    capture.journalPath = JournalPathOf(path);
+    capture.journalPath = DiaryFiles::journalPathOf(path);
     FileOps::setStandIn(&capture);
     TScheda record;
     std::memcpy(record.bytes.data(), newPage.constData(), RecordSize);
@@ -177,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (journalChange == 3)
         journal += char(where);
     fuzz::writeFile(path, archive);
-    fuzz::writeFile(JournalPathOf(path), journal);
+    fuzz::writeFile(DiaryFiles::journalPathOf(path), journal);
 
     const bool applies = ownJournal && journal == saved && archive.size() == archiveSize &&
                          isSectorMix(archive.sliced(offset, RecordSize), oldPage, newPage, offset);
@@ -192,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(false); // nothing here keeps recovery from its work
     }
     FUZZ_CHECK(fuzz::readFile(path) == expected); // a page never goes past the end either
-    FUZZ_CHECK(!QFileInfo::exists(JournalPathOf(path)));
+    FUZZ_CHECK(!QFileInfo::exists(DiaryFiles::journalPathOf(path)));
     const QStringList aside = asides();
     if (applies || isTornPrefix(journal)) {
         FUZZ_CHECK(aside.isEmpty());

@@ -11,6 +11,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
+#include "storage/ArchiveLock.h"
 #include "storage/Catalogue.h"
 #include "storage/Journal.h"
 

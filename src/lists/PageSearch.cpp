@@ -2,6 +2,7 @@
 
 #include "lists/RawText.h"
 #include "platform/Text.h"
+#include "storage/Archive.h"
 
 PageSearch::PageSearch(const SearchFilters &filters)
 {
@@ -52,7 +53,7 @@ bool PageSearch::Lists(RecordView record) const
 
 bool IsToComplete(RecordView record)
 {
-    return RawText::trimmed(record.fieldBytes(Field::Completato)) == QByteArrayView("No");
+    return RawText::trimmed(record.fieldBytes(Field::Completato)) == CompletedFlagBytes(false);
 }
 
 void CollectSummaryLines(const QString &archivePath, const std::function<bool(RecordView record)> &listed,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lists/SummaryLines.h"
-#include "storage/Archive.h"
+#include "storage/Record.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "lists/RawText.h"
 #include "platform/CodePage.h"
+#include "storage/Archive.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/Archive.h"
+#include "storage/Record.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

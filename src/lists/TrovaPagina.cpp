@@ -6,7 +6,6 @@
 #include "platform/IoError.h"
 #include "platform/MessageDlg.h"
 #include "storage/Archive.h"
-#include "storage/Journal.h"
 #include "ui_TrovaPagina.h"
 #include "widgets/FormBehaviours.h"
 #include "widgets/KeyboardCommands.h"

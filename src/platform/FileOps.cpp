@@ -244,6 +244,24 @@ public:
         return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
     }
 
+    // One system call each: every opening of a diary asks it of the
+    // journal's name.
+    bool exists(const QString &path) override
+    {
+        struct stat status
+        {
+        };
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    }
+
+    bool ownedByUser(const QString &path) override
+    {
+        struct stat status
+        {
+        };
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid == ::geteuid();
+    }
+
     QString errorString() const override
     {
         const QMutexLocker lock(&m_mutex);
@@ -448,6 +466,15 @@ public:
         return true; // a file open here cannot be replaced by a rename
     }
 
+    bool exists(const QString &path) override
+    {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    }
+
+    // The program's files are the user's own here.
+    bool ownedByUser(const QString &path) override { return exists(path); }
+
     QString errorString() const override
     {
         const QMutexLocker lock(&m_mutex);
@@ -564,6 +591,14 @@ bool Forwarding::renameOver(const QString &from, const QString &to)
 bool Forwarding::isAt(Handle file, const QString &path)
 {
     return system().isAt(file, path);
+}
+bool Forwarding::exists(const QString &path)
+{
+    return system().exists(path);
+}
+bool Forwarding::ownedByUser(const QString &path)
+{
+    return system().ownedByUser(path);
 }
 QString Forwarding::errorString() const
 {

@@ -78,6 +78,12 @@ public:
     // Whether `path` still names the open file: another program may have
     // put a new file in its place (a diary converted) since it was opened.
     virtual bool isAt(Handle file, const QString &path) = 0;
+    // Whether the name exists, as anything: a link counts, even one that
+    // leads nowhere.
+    virtual bool exists(const QString &path) = 0;
+    // Whether the name itself (a link, never what it names) belongs to the
+    // user the program runs as. False when it does not exist.
+    virtual bool ownedByUser(const QString &path) = 0;
     // Why the last operation failed.
     virtual QString errorString() const = 0;
 };
@@ -101,6 +107,8 @@ public:
     LockResult lock(Handle file, Lock how) override;
     LockResult turn(Handle file, Turn what) override;
     bool isAt(Handle file, const QString &path) override;
+    bool exists(const QString &path) override;
+    bool ownedByUser(const QString &path) override;
     QString errorString() const override;
 };
 

@@ -12,7 +12,6 @@
 #include "storage/Catalogue.h"
 #include "storage/DiaryConversion.h"
 #include "storage/EncryptionNotices.h"
-#include "storage/Journal.h"
 #include "ui_ApriArchivio.h"
 #include "widgets/Colours.h"
 #include "widgets/FormFonts.h"

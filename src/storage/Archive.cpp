@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "platform/Text.h"
+#include "storage/Journal.h"
 
 #include <QFileInfo>
 
@@ -110,16 +111,6 @@ TScheda Archive::ReadRecord()
         fail(QStringLiteral("Impossibile leggere la scheda dall'archivio"));
     ++m_position;
     return record;
-}
-
-void Archive::WriteRecord(const TScheda &record)
-{
-    if (m_position >= MaxPages)
-        throw IoError(QStringLiteral("L'archivio %1 non può contenere altre schede.").arg(m_path));
-    if (!FileOps::current().writeAt(m_handle, qint64(m_position) * RecordSize,
-                                    QByteArrayView(record.bytes.data(), RecordSize)))
-        fail(QStringLiteral("Impossibile scrivere la scheda nell'archivio"));
-    ++m_position;
 }
 
 bool Archive::AtEnd() const

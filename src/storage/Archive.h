@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FileOps.h"
-#include "storage/Journal.h"
+#include "storage/ArchiveLock.h"
 #include "storage/Record.h"
 
 #include <QString>
@@ -26,7 +26,7 @@ class Archive
 public:
     // Opens the existing file at the trimmed path for reading and writing,
     // shared with other openers, and takes its lock: shared to read,
-    // exclusive to write (see Journal.h). A page that a crash left half
+    // exclusive to write (see ArchiveLock.h). A page that a crash left half
     // written is put back first, as far as the folder lets it. The position
     // is index 0. A missing file is never created (only the creation of a
     // diary makes one): when the diary is gone, or is a link that the program
@@ -40,7 +40,6 @@ public:
     int RecordCount() const;
     void SeekRecord(int index);
     TScheda ReadRecord();
-    void WriteRecord(const TScheda &record);
     int RecordPosition() const { return m_position; }
     bool AtEnd() const;
     // Pushes what was written down to the disk.

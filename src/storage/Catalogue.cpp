@@ -5,10 +5,13 @@
 #include "platform/IoError.h"
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
+#include "storage/ArchiveLock.h"
+#include "storage/DiaryFiles.h"
 #include "storage/Journal.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -85,15 +88,10 @@ QString nameRefusal(const QString &folder, const QString &diaryName)
         return QStringLiteral("Il nome del diario è troppo lungo: il percorso del file di archivio supererebbe "
                               "i %1 caratteri.")
             .arg(MaxArchivePathLength);
-    // Every name made from the diary's (its journal, and the name a journal
-    // that is not its own is set aside under) must fit the file system's
-    // limit of a name: 255 bytes here, 255 UTF-16 units on Windows.
-    const QString longest = JournalPathOf(diaryName + extension()) + QString(AsideSuffixLength, u'0');
-#ifdef Q_OS_WIN
-    const qsizetype length = longest.size();
-#else
-    const qsizetype length = QFile::encodeName(longest).size();
-#endif
+    // Every name made from the diary's (its companions, and the name a
+    // journal that is not its own is set aside under) must fit the file
+    // system's limit of a name: 255 bytes here, 255 UTF-16 units on Windows.
+    const qsizetype length = DiaryFiles::longestCompanionName(diaryName + extension());
     if (length > MaxFileNameLength)
         return QStringLiteral("Il nome del diario è troppo lungo per i file che il programma gli affianca: "
                               "sceglierne uno più corto.");
@@ -131,10 +129,10 @@ void createArchive(const QString &path, const DiaryKey::PasswordForm *passwordFo
         durable = false;
         reason = files.errorString();
     }
-    // Only now is the name surely this diary's: a key file there is of a
-    // diary deleted before, which would make the new one look encrypted and
-    // refuse to open.
-    const QString keyPath = DiaryKey::keyPathOf(path);
+    // Only now is the name surely this diary's: what lies beside it is a
+    // deleted diary's. A key file would make the new one look encrypted and
+    // refuse to open; a converted copy may hold the old pages in the clear.
+    const QString keyPath = DiaryFiles::keyPathOf(path);
     if (durable && passwordForm) {
         try {
             DiaryKey::write(path, DiaryKey::wrap(DataKey::random(), *passwordForm));
@@ -142,9 +140,13 @@ void createArchive(const QString &path, const DiaryKey::PasswordForm *passwordFo
             durable = false;
             reason = error.description();
         }
-    } else if (durable && DiaryKey::isEncrypted(path) && !files.remove(keyPath)) {
-        durable = false;
-        reason = files.errorString();
+    }
+    for (const QString &companion : DiaryFiles::companionsOf(path)) {
+        const bool ours = passwordForm && companion == keyPath;
+        if (durable && !ours && files.exists(companion) && !files.remove(companion)) {
+            durable = false;
+            reason = files.errorString();
+        }
     }
     if (durable && !files.syncFolderOf(path)) {
         durable = false;
@@ -175,7 +177,31 @@ void createEncryptedArchive(const QString &path, const DiaryKey::PasswordForm &p
 
 bool deleteArchive(const QString &path)
 {
-    return RemoveArchiveFiles(path);
+    FileOps::Operations &files = FileOps::current();
+    // The lock is held until the names are gone: a copy saving into the
+    // diary finishes first. A link is removed itself, never followed; a
+    // diary that cannot be opened for writing is removed without the lock,
+    // as before there were locks.
+    if (!files.exists(path))
+        return false;
+    const FileOps::Handle archive = files.open(path, FileOps::Open::ReadWrite, FileOps::Links::Refuse);
+    const auto release = qScopeGuard([&] {
+        if (archive >= 0)
+            files.close(archive);
+    });
+    if (archive >= 0 && TakeArchiveLock(archive, path, FileOps::Lock::Exclusive) != FileOps::LockResult::Taken)
+        throw NoLocksError(path);
+    if (!files.remove(path))
+        return false;
+    // A journal's page belongs to the diary that went; one that stays is
+    // dropped before a diary of the same name is made. The key goes last: a
+    // diary never stays without it.
+    for (const QString &companion : DiaryFiles::companionsOf(path)) {
+        if (files.exists(companion))
+            files.remove(companion);
+    }
+    files.syncFolderOf(path);
+    return true;
 }
 
 bool asciiFoldedLess(const QString &a, const QString &b)

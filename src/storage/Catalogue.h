@@ -32,9 +32,9 @@ QString archivePathOf(const QString &folder, const QString &diaryName);
 QString nameRefusal(const QString &folder, const QString &diaryName);
 
 // Creates an empty archive at the path, never touching a file that already
-// lies there, and makes it reach the disk, folder included. A key file left
-// at its name by a deleted diary goes, as its journal does: the new diary is
-// in the clear. Throws IoError, with the system's reason, when the file
+// lies there, and makes it reach the disk, folder included. What a deleted
+// diary of the same name left beside it goes (storage/DiaryFiles.h): the new
+// diary is in the clear. Throws IoError, with the system's reason, when the file
 // cannot be created or made durable (then no file is left behind).
 void createEmptyArchive(const QString &path);
 
@@ -45,7 +45,7 @@ void createEmptyArchive(const QString &path);
 void createEncryptedArchive(const QString &path, const DiaryKey::PasswordForm &passwordForm);
 
 // Removes an archive's directory entry (a link goes, never what it points
-// to), then its journal, if any, and flushes the folder as well as the
+// to), then its companions (storage/DiaryFiles.h), and flushes the folder as well as the
 // system allows, holding the diary's exclusive lock. False when the archive
 // stays; throws ArchiveBlocked while another copy of the program uses it.
 bool deleteArchive(const QString &path);

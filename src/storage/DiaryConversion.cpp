@@ -1,6 +1,7 @@
 #include "storage/DiaryConversion.h"
 
 #include "access/DiaryKey.h"
+#include "storage/DiaryFiles.h"
 
 #include <QDir>
 #include <QStringList>
@@ -31,23 +32,13 @@ QString Native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-char *TextField(TScheda &record)
-{
-    return record.bytes.data() + FieldLayoutOf(Field::Testo).offset;
-}
-
 } // namespace
-
-QString newPathOf(const QString &archivePath)
-{
-    return archivePath + QStringLiteral("-new");
-}
 
 Conversion::Conversion(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm)
     : m_direction(direction), m_archive(Archive::OpenArchive(archivePath, ArchiveAccess::Write))
 {
     m_path = m_archive.path();
-    m_newPath = newPathOf(m_path);
+    m_newPath = DiaryFiles::convertedPathOf(m_path);
     if (direction == Direction::Encrypt) {
         // Another copy may have encrypted it since the list was drawn.
         if (DiaryKey::isEncrypted(m_path))
@@ -67,7 +58,7 @@ Conversion::Conversion(const QString &archivePath, Direction direction, const Di
         case DiaryKey::Outcome::Malformed:
             throw Refused(QStringLiteral("Il diario non può essere decifrato: il suo file della chiave (%1) è "
                                          "danneggiato.")
-                              .arg(Native(DiaryKey::keyPathOf(m_path))));
+                              .arg(Native(DiaryFiles::keyPathOf(m_path))));
         }
     }
     m_pageCount = m_archive.RecordCount();
@@ -116,7 +107,7 @@ void Conversion::convertPage(TScheda &record, int number)
         m_refusedPages.append(number);
         return;
     }
-    std::memset(TextField(record), 0, size_t(FieldLayoutOf(Field::Testo).width));
+    std::memset(ReservedFieldOf(record), 0, size_t(ReservedFieldLayout.width));
     SetFieldBytes(record, Field::Testo, *text);
 }
 
@@ -181,7 +172,7 @@ void Conversion::finish()
             const QString reason = files.errorString();
             // No page is sealed with that key: taking it away puts everything
             // back as it was.
-            files.remove(DiaryKey::keyPathOf(m_path));
+            files.remove(DiaryFiles::keyPathOf(m_path));
             files.syncFolderOf(m_path);
             throw IoError(QStringLiteral("Impossibile sostituire il diario (%1) con la sua versione cifrata: %2")
                               .arg(Native(m_path), reason));
@@ -199,7 +190,7 @@ void Conversion::finish()
     m_placed = true;
     // The key goes only once the diary in the clear is surely in place: until
     // then a power cut could bring back the sealed pages, which need it.
-    const QString keyPath = DiaryKey::keyPathOf(m_path);
+    const QString keyPath = DiaryFiles::keyPathOf(m_path);
     if (!files.syncFolderOf(m_path) || !files.remove(keyPath))
         throw IoError(QStringLiteral("Il diario è stato decifrato, ma non è stato possibile eliminare il suo file "
                                      "della chiave (%1): %2")

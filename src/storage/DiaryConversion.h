@@ -41,9 +41,6 @@ public:
     using IoError::IoError;
 };
 
-// Where the converted diary is written before it takes the diary's place.
-QString newPathOf(const QString &archivePath);
-
 // One conversion, run batch by batch so that a window can keep answering
 // (and offer to stop) between batches. Every step throws IoError (Refused,
 // ArchiveBlocked) on failure; the diary is then as it was.

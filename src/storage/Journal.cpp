@@ -1,22 +1,13 @@
 #include "storage/Journal.h"
 
-#include "access/DiaryKey.h"
 #include "access/Sodium.h"
+#include "storage/DiaryFiles.h"
 
-#include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QtEndian>
 
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -37,9 +28,7 @@ constexpr qsizetype ChecksumAt = PiecesAt + MaxPieces * PieceSumSize;
 constexpr qsizetype ChecksumSize = Sodium::HashSize;
 constexpr qsizetype JournalSize = ChecksumAt + ChecksumSize;
 
-int lockWait = DefaultLockWait;
 std::function<void(const QString &)> noticeHandler;
-std::function<void(bool)> waitIndicator;
 
 void hash(const char *bytes, qsizetype size, unsigned char *out, qsizetype outSize)
 {
@@ -183,21 +172,6 @@ private:
     FileOps::Handle m_handle;
 };
 
-// Whether a name exists, as anything, a dangling link included. Every opening
-// asks it of the journal's name, so it is one system call.
-bool present(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat status
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
-#else
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-#endif
-}
-
 void notify(const QString &message)
 {
     if (noticeHandler)
@@ -234,7 +208,7 @@ ArchiveBlocked unreadableJournal(const QString &journal, const QString &archiveP
 void setAside(const QString &journal)
 {
     FileOps::Operations &files = FileOps::current();
-    const QString aside = AsidePathOf(journal);
+    const QString aside = DiaryFiles::asidePathOf(journal);
     if (!files.rename(journal, aside))
         throw inTheWay(journal, files.errorString());
     files.syncFolderOf(journal);
@@ -255,33 +229,23 @@ void removeAndSync(const QString &journal)
     files.syncFolderOf(journal);
 }
 
-bool ownedByAnother(const QFileInfo &info)
-{
-#ifdef Q_OS_UNIX
-    return info.ownerId() != ::geteuid();
-#else
-    Q_UNUSED(info);
-    return false;
-#endif
-}
-
 // Deals with the journal of an archive whose opening `archive` holds the
 // exclusive lock: nobody is saving, so whatever lies there is a crash's.
 void recoverLocked(FileOps::Handle archive, const QString &archivePath)
 {
-    const QString journal = JournalPathOf(archivePath);
-    const QFileInfo info(journal);
-    if (!info.exists() && !info.isSymLink())
+    FileOps::Operations &files = FileOps::current();
+    const QString journal = DiaryFiles::journalPathOf(archivePath);
+    if (!files.exists(journal))
         return;
     // The page goes back through the archive's own opening; when the
     // archive's name is a link, that could be any file of the user's.
     if (QFileInfo(archivePath).isSymLink())
         throw IoError(QStringLiteral("L'archivio %1 è un collegamento simbolico: il suo giornale non viene applicato.")
                           .arg(native(archivePath)));
-    if (info.isSymLink() || !info.isFile() || ownedByAnother(info))
+    const QFileInfo info(journal);
+    if (info.isSymLink() || !info.isFile() || !files.ownedByUser(journal))
         return setAside(journal);
 
-    FileOps::Operations &files = FileOps::current();
     QByteArray bytes;
     {
         // Read-only and never created: a journal whose rights were taken
@@ -324,61 +288,6 @@ void recoverLocked(FileOps::Handle archive, const QString &archivePath)
     removeAndSync(journal);
 }
 
-// Takes the archive's lock, waiting a little while another copy holds one in
-// its way: Taken, or Failed where the disk keeps no locks. A writer claims
-// the turn while it waits, and a reader waits while another copy holds it:
-// readers that follow one another without a pause would otherwise keep a
-// save out until it gave up.
-FileOps::LockResult takeLock(FileOps::Handle archive, const QString &archivePath, FileOps::Lock how)
-{
-    FileOps::Operations &files = FileOps::current();
-    const bool writer = how == FileOps::Lock::Exclusive;
-    bool claimed = false;
-    const auto attempt = [&] {
-        if (writer && !claimed) {
-            const FileOps::LockResult turn = files.turn(archive, FileOps::Turn::Claim);
-            if (turn != FileOps::LockResult::Taken)
-                return turn;
-            claimed = true;
-        } else if (!writer && files.turn(archive, FileOps::Turn::Check) == FileOps::LockResult::Busy) {
-            return FileOps::LockResult::Busy;
-        }
-        return files.lock(archive, how);
-    };
-    FileOps::LockResult result = attempt();
-    if (result == FileOps::LockResult::Busy) {
-        if (waitIndicator)
-            waitIndicator(true);
-        const QDeadlineTimer deadline(lockWait);
-        while (result == FileOps::LockResult::Busy && !deadline.hasExpired()) {
-            QThread::msleep(10);
-            result = attempt();
-        }
-        if (waitIndicator)
-            waitIndicator(false);
-    }
-    // Once the writer holds the lock, readers wait for it anyway; given up,
-    // the turn lets the next writer claim it.
-    if (claimed)
-        files.turn(archive, FileOps::Turn::GiveUp);
-    if (result == FileOps::LockResult::Busy)
-        throw BusyError(archivePath);
-    return result;
-}
-
-// Why nothing is written where the disk keeps no locks (a network share, an
-// older system): nothing would keep two copies of the program from saving
-// at once, nor tell the journal of a save under way from a crash's.
-ArchiveBlocked noLocks(const QString &archivePath)
-{
-    return ArchiveBlocked(
-        QStringLiteral("Il diario \"%1\" si trova su un disco che non gestisce i blocchi dei file (%2): il programma "
-                       "non può assicurarsi che nessun'altra copia scriva nel diario nello stesso momento, perciò non "
-                       "vi salva e non lo elimina.\r\n\r\nSpostare il diario in una cartella locale di questo "
-                       "computer, quindi riprovare.")
-            .arg(diaryNameOf(archivePath), FileOps::current().errorString()));
-}
-
 bool folderWritable(const QString &path)
 {
     return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
@@ -404,7 +313,7 @@ void writeJournal(const QString &journal, const QByteArray &bytes)
     const QString what = QStringLiteral("Impossibile scrivere il giornale dell'archivio");
     OpenFile file(journal, FileOps::Open::CreateNew, FileOps::Links::Refuse);
     if (!file.isOpen()) {
-        if (present(journal))
+        if (files.exists(journal))
             throw inTheWay(journal, files.errorString());
         fail(what, journal);
     }
@@ -425,33 +334,10 @@ void writeJournal(const QString &journal, const QByteArray &bytes)
 
 } // namespace
 
-ArchiveBlocked BusyError(const QString &archivePath)
-{
-    return ArchiveBlocked(QStringLiteral("Il diario \"%1\" è in uso in un'altra copia del programma, aperta in "
-                                         "questo momento: riprovare fra qualche istante.")
-                              .arg(diaryNameOf(archivePath)));
-}
-
-QString JournalPathOf(const QString &archivePath)
-{
-    return archivePath + QStringLiteral("-journal");
-}
-
-QString AsidePathOf(const QString &journalPath)
-{
-    const QString stamped =
-        journalPath + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    // Two in the same second get a count: a name is never reused.
-    QString aside = stamped;
-    for (int n = 2; present(aside) && n < 100; ++n)
-        aside = stamped + u'-' + QString::number(n);
-    return aside;
-}
-
 bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAccess access)
 {
     FileOps::Operations &files = FileOps::current();
-    const QString journal = JournalPathOf(archivePath);
+    const QString journal = DiaryFiles::journalPathOf(archivePath);
     const auto stillThere = [&] {
         if (files.isAt(archive, archivePath))
             return true;
@@ -462,19 +348,19 @@ bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAcc
         // Where the disk keeps no locks the archive is read all the same: no
         // copy of the program writes into it there (a writer refuses,
         // below), so no page changes under a reader.
-        const bool locked = takeLock(archive, archivePath, FileOps::Lock::Shared) == FileOps::LockResult::Taken;
+        const bool locked = TakeArchiveLock(archive, archivePath, FileOps::Lock::Shared) == FileOps::LockResult::Taken;
         if (!stillThere())
             return false;
         // A journal can only appear while a save holds the exclusive lock;
         // one found under the shared lock is a crash's. Without a lock it
         // could be a save's under way: it stays.
-        if (!locked || !present(journal))
+        if (!locked || !files.exists(journal))
             return true;
         files.lock(archive, FileOps::Lock::Unlocked);
     }
-    if (takeLock(archive, archivePath, FileOps::Lock::Exclusive) != FileOps::LockResult::Taken) {
+    if (TakeArchiveLock(archive, archivePath, FileOps::Lock::Exclusive) != FileOps::LockResult::Taken) {
         if (access == ArchiveAccess::Write)
-            throw noLocks(archivePath);
+            throw NoLocksError(archivePath);
         return stillThere(); // read as it is, unlocked; the journal stays
     }
     if (!stillThere())
@@ -485,7 +371,7 @@ bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAcc
         } catch (const ArchiveBlocked &) {
             throw;
         } catch (const IoError &) {
-            if (present(journal) && !folderWritable(journal))
+            if (files.exists(journal) && !folderWritable(journal))
                 throw stuckJournal(archivePath, journal);
             throw;
         }
@@ -522,7 +408,7 @@ void WriteOverJournaled(FileOps::Handle archive, const QString &archivePath, int
 
     // A page written over in place can tear in a crash: its old bytes are
     // kept in the journal, on the disk, before it is touched.
-    const QString journal = JournalPathOf(archivePath);
+    const QString journal = DiaryFiles::journalPathOf(archivePath);
     writeJournal(journal, journalOf(number, size, oldPage, newPage));
 
     // The page goes through an opening of its own, whose close is checked;
@@ -589,48 +475,12 @@ int AppendLocked(FileOps::Handle archive, const QString &archivePath, const TSch
 
 void DiscardStaleJournal(const QString &archivePath)
 {
-    const QString journal = JournalPathOf(archivePath);
-    if (present(journal))
+    const QString journal = DiaryFiles::journalPathOf(archivePath);
+    if (FileOps::current().exists(journal))
         removeAndSync(journal);
-}
-
-bool RemoveArchiveFiles(const QString &archivePath)
-{
-    FileOps::Operations &files = FileOps::current();
-    // Held until the names are gone: a copy saving into the diary finishes
-    // first. A link is removed itself, never followed; a diary that cannot
-    // be opened for writing is removed without the lock, as before there
-    // were locks.
-    if (!present(archivePath))
-        return false;
-    OpenFile archive(archivePath, FileOps::Open::ReadWrite, FileOps::Links::Refuse);
-    if (archive.isOpen() &&
-        takeLock(archive.handle(), archivePath, FileOps::Lock::Exclusive) != FileOps::LockResult::Taken)
-        throw noLocks(archivePath);
-    if (!files.remove(archivePath))
-        return false;
-    // The journal's page belongs to the diary that went; a journal that
-    // stays is dropped before a diary of the same name is made. The key goes
-    // last: a diary never stays without it.
-    for (const QString &companion : {JournalPathOf(archivePath), DiaryKey::keyPathOf(archivePath)}) {
-        if (present(companion))
-            files.remove(companion);
-    }
-    files.syncFolderOf(archivePath);
-    return true;
 }
 
 void SetJournalNoticeHandler(std::function<void(const QString &message)> handler)
 {
     noticeHandler = std::move(handler);
-}
-
-void SetLockWaitIndicator(std::function<void(bool waiting)> indicator)
-{
-    waitIndicator = std::move(indicator);
-}
-
-void SetLockWait(int milliseconds)
-{
-    lockWait = milliseconds;
 }

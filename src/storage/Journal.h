@@ -1,16 +1,7 @@
 #pragma once
 
-// One writer per diary, and the rollback journal of its saves.
-//
-// The lock: every opening of an archive holds an advisory lock on it, shared
-// for reading, exclusive for a save (see FileOps). A save takes it before it
-// counts the pages and keeps it until its journal is gone, so two copies of
-// the program never add a page into the same place, and a reader never
-// mistakes the journal of a save under way for the leftover of a crash. A
-// save that waits claims its turn (see FileOps), so that readers coming
-// after it let it in first. Where the disk keeps no locks nothing is
-// written: reading goes on, and a save or a removal says why it cannot be
-// done.
+// The rollback journal of a diary's saves, and the recovery that an opening
+// runs under the diary's lock (storage/ArchiveLock.h).
 //
 // The journal: before a page is written over, its old bytes are kept in a
 // file beside the archive ("<name>.dia-journal", which no diary name
@@ -25,34 +16,12 @@
 // version): it is set aside under a name of its own and the user is told.
 
 #include "platform/FileOps.h"
-#include "platform/IoError.h"
+#include "storage/ArchiveLock.h"
 #include "storage/Record.h"
 
 #include <QString>
 
 #include <functional>
-
-// A failure that a user can do something about, other than check the rights
-// of the folder: its description says the cause and what to do, and the
-// screens show it as it is.
-class ArchiveBlocked : public IoError
-{
-public:
-    using IoError::IoError;
-};
-
-// What an opening says when another copy holds the diary past the wait.
-ArchiveBlocked BusyError(const QString &archivePath);
-
-QString JournalPathOf(const QString &archivePath);
-
-// The name a journal that does not belong to its diary is set aside under:
-// the journal's name followed by the date and time (and a count, should the
-// name be taken), which a diary name must leave room for.
-QString AsidePathOf(const QString &journalPath);
-inline constexpr int AsideSuffixLength = 19; // "-yyyyMMdd-hhmmss-nn"
-
-enum class ArchiveAccess { Read, Write };
 
 // Takes the lock of a freshly opened archive: shared to read, exclusive to
 // write. A crash's journal is dealt with first, under the exclusive lock;
@@ -63,6 +32,7 @@ enum class ArchiveAccess { Read, Write };
 // reads unlocked and a writer throws ArchiveBlocked. False, with no lock
 // held, when the name no longer names the file opened (another copy put a
 // new one in its place while this one waited): the caller opens it again.
+// It lives with the journal, as the recovery runs inside it.
 bool LockArchive(FileOps::Handle archive, const QString &archivePath, ArchiveAccess access);
 
 // Writes `record` over page `number` (1-based, within the archive) through
@@ -82,22 +52,7 @@ int AppendLocked(FileOps::Handle archive, const QString &archivePath, const TSch
 // journal stays.
 void DiscardStaleJournal(const QString &archivePath);
 
-// Removes a diary, then its journal and its key file (an encrypted diary's),
-// holding the exclusive lock while it does.
-// Returns false, leaving everything, when the diary cannot be removed;
-// throws ArchiveBlocked while another copy of the program uses it, or where
-// the disk keeps no locks.
-bool RemoveArchiveFiles(const QString &archivePath);
-
 // What the user is told of, when it happens: a journal set aside. The
 // program shows it once the command at work is over; by default nobody is
 // told.
 void SetJournalNoticeHandler(std::function<void(const QString &message)> handler);
-
-// Called with true when an opening starts waiting for another copy's lock,
-// and with false when the wait is over, so that the pointer can say so.
-void SetLockWaitIndicator(std::function<void(bool waiting)> indicator);
-
-// How long an opening waits for another copy's lock, in milliseconds.
-inline constexpr int DefaultLockWait = 2000;
-void SetLockWait(int milliseconds);

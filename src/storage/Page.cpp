@@ -3,6 +3,8 @@
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "platform/Text.h"
+#include "storage/Archive.h"
+#include "storage/Journal.h"
 
 Page Page::FromRecord(RecordView record)
 {
@@ -16,8 +18,7 @@ Page Page::FromRecord(RecordView record)
 Page Page::FromRecordKeepingTesto(const TScheda &record)
 {
     Page page = FromRecord(record);
-    const FieldLayout field = FieldLayoutOf(Field::Testo);
-    page.storedTesto = QByteArray(record.bytes.data() + field.offset, field.width);
+    page.storedTesto = ReservedFieldOf(record).toByteArray();
     return page;
 }
 
@@ -31,9 +32,8 @@ TScheda Page::ToRecord() const
     TScheda record;
     for (const Field field : TextFields)
         SetFieldText(record, field, text(field));
-    const FieldLayout testo = FieldLayoutOf(Field::Testo);
-    if (storedTesto && storedTesto->size() == testo.width)
-        std::copy(storedTesto->cbegin(), storedTesto->cend(), record.bytes.begin() + testo.offset);
+    if (storedTesto && storedTesto->size() == ReservedFieldLayout.width)
+        std::copy(storedTesto->cbegin(), storedTesto->cend(), ReservedFieldOf(record));
     SetCompleted(record, CompletedStateOf(Completato) == CompletedState::Yes);
     return record;
 }

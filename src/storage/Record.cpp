@@ -8,14 +8,14 @@
 namespace {
 
 constexpr std::array<FieldLayout, 8> Layout = {{
-    {0, 51},     // Autore
-    {51, 121},   // Titolo
-    {172, 11},   // Data
-    {183, 51},   // Luogo
-    {234, 5001}, // Testo
-    {5235, 121}, // Destinatario
-    {5356, 251}, // Note
-    {5607, 3},   // Completato
+    {0, 51},             // Autore
+    {51, 121},           // Titolo
+    {172, 11},           // Data
+    {183, 51},           // Luogo
+    ReservedFieldLayout, // Testo
+    {5235, 121},         // Destinatario
+    {5356, 251},         // Note
+    {5607, 3},           // Completato
 }};
 
 } // namespace
@@ -23,6 +23,16 @@ constexpr std::array<FieldLayout, 8> Layout = {{
 FieldLayout FieldLayoutOf(Field field)
 {
     return Layout[size_t(int(field) - 1)];
+}
+
+QByteArrayView ReservedFieldOf(const TScheda &record)
+{
+    return QByteArrayView(record.bytes.data() + ReservedFieldLayout.offset, ReservedFieldLayout.width);
+}
+
+char *ReservedFieldOf(TScheda &record)
+{
+    return record.bytes.data() + ReservedFieldLayout.offset;
 }
 
 QByteArrayView RecordView::fieldBytes(Field field) const
@@ -59,9 +69,18 @@ void SetFieldBytes(TScheda &record, Field field, QByteArrayView bytes)
     record.bytes[size_t(f.offset + kept)] = 0;
 }
 
+QByteArrayView CompletedFlagBytes(bool completed)
+{
+    static const QByteArray yes = CodePage::toCp1252(QString::fromUtf16(CompletedYes));
+    static const QByteArray no = CodePage::toCp1252(QString::fromUtf16(CompletedNo));
+    return completed ? yes : no;
+}
+
 void SetCompleted(TScheda &record, bool completed)
 {
     const FieldLayout f = FieldLayoutOf(Field::Completato);
-    const char *flag = completed ? "\x53\xEC" : "\x4E\x6F";
-    std::memcpy(record.bytes.data() + f.offset, flag, 3); // with its zero byte
+    const QByteArrayView flag = CompletedFlagBytes(completed);
+    Q_ASSERT(flag.size() < f.width);
+    std::memcpy(record.bytes.data() + f.offset, flag.data(), size_t(flag.size()));
+    record.bytes[size_t(f.offset + flag.size())] = 0;
 }

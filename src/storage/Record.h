@@ -39,9 +39,14 @@ struct FieldLayout
 // Offset and width of a field; the width counts the zero terminator.
 FieldLayout FieldLayoutOf(Field field);
 
+// The reserved text's field (Testo), which an encrypted diary seals whole.
+inline constexpr FieldLayout ReservedFieldLayout = {234, 5001};
+
 // The texts of the completed flag, as the flag field holds them.
 inline constexpr char16_t CompletedYes[] = u"S\u00EC";
 inline constexpr char16_t CompletedNo[] = u"No";
+// The same texts in the stored bytes, without the zero byte.
+QByteArrayView CompletedFlagBytes(bool completed);
 
 // A read-only look at the bytes of one record.
 class RecordView
@@ -65,6 +70,10 @@ struct TScheda
 
     RecordView view() const { return RecordView(bytes.data()); }
 };
+
+// Every byte of the reserved text's field, past its terminator too.
+QByteArrayView ReservedFieldOf(const TScheda &record);
+char *ReservedFieldOf(TScheda &record);
 
 // The field operations: they act on a record in memory and cannot fail.
 QString FieldText(const TScheda &record, Field field);

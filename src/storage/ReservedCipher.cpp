@@ -17,7 +17,7 @@ constexpr int CipherAt = NonceAt + NonceSize;
 constexpr int MacSize = Sodium::MacSize;
 // Everything but the leading zero, the tag, the nonce, the MAC and the
 // field's last byte holds the padded text.
-constexpr int PaddedSize = 5001 - CipherAt - MacSize - 1;
+constexpr int PaddedSize = ReservedFieldLayout.width - CipherAt - MacSize - 1;
 
 // The padded text of a page, in memory locked against swapping: one buffer
 // per thread, wiped after each use. Taking fresh guarded memory for every
@@ -38,7 +38,7 @@ QByteArray associatedData(int number)
     return data;
 }
 
-constexpr int FieldSize = 5001;
+constexpr int FieldSize = ReservedFieldLayout.width;
 
 // The length of the text before its padding. The padded text was
 // authenticated before this runs, so its time tells nobody anything, and a
@@ -57,7 +57,7 @@ bool unpad(const unsigned char *padded, size_t &length)
 
 char *field(TScheda &record)
 {
-    return record.bytes.data() + FieldLayoutOf(Field::Testo).offset;
+    return ReservedFieldOf(record);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ const int UsableSize = PaddedSize - 1; // sodium_pad always adds one byte at lea
 
 QByteArrayView fieldOf(const TScheda &record)
 {
-    return QByteArrayView(record.bytes.data() + FieldLayoutOf(Field::Testo).offset, FieldSize);
+    return ReservedFieldOf(record);
 }
 
 bool isSealed(QByteArrayView field)

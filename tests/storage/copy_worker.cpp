@@ -12,6 +12,7 @@
 //                                        exists
 // Prints one line per problem seen, and "fatto <saves> <refused>" at the end.
 
+#include "storage/Archive.h"
 #include "storage/Page.h"
 
 #include <QFileInfo>

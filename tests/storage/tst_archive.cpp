@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/IoError.h"
 #include "storage/Archive.h"
+#include "storage/Journal.h"
 #include "storage/Page.h"
 
 #include <QDir>
@@ -225,12 +226,10 @@ void TestArchive::appendOverwritesRemainder()
     const QByteArray two = numberedPage(1) + numberedPage(2);
     writeFile(path, two + QByteArray(100, 'r'));
     {
-        Archive archive = Archive::OpenArchive(path);
-        archive.SeekRecord(archive.RecordCount());
+        Archive archive = Archive::OpenArchive(path, ArchiveAccess::Write);
         TScheda record;
         SetFieldText(record, Field::Autore, QStringLiteral("Nuovo"));
-        archive.WriteRecord(record);
-        QCOMPARE(archive.RecordPosition(), 3);
+        QCOMPARE(AppendLocked(archive.handle(), path, record), 3);
         archive.CloseArchive();
     }
     const QByteArray after = readFile(path);
@@ -246,13 +245,11 @@ void TestArchive::overwriteLeavesNeighboursIntact()
     const QByteArray before = numberedPage(1) + numberedPage(2) + numberedPage(3);
     writeFile(path, before);
     {
-        Archive archive = Archive::OpenArchive(path);
+        Archive archive = Archive::OpenArchive(path, ArchiveAccess::Write);
         archive.SeekRecord(1);
         TScheda record = archive.ReadRecord();
         SetFieldText(record, Field::Titolo, QStringLiteral("Cambiato"));
-        archive.SeekRecord(1);
-        archive.WriteRecord(record);
-        QCOMPARE(archive.RecordPosition(), 2);
+        WriteOverJournaled(archive.handle(), path, 2, record);
     }
     const QByteArray after = readFile(path);
     QCOMPARE(after.size(), before.size());
@@ -280,13 +277,14 @@ void TestArchive::lastPossiblePage()
     QCOMPARE(MaxPages, 382795);
     ProgramFolderFixture folder;
     const QString path = folder.file(QStringLiteral("d.dia"));
-    writeFile(path, numberedPage(1));
-    Archive archive = Archive::OpenArchive(path);
-    archive.SeekRecord(MaxPages);
-    QVERIFY_THROWS_EXCEPTION(IoError, archive.WriteRecord(TScheda{}));
-    QCOMPARE(QFileInfo(path).size(), qint64(PageSize));
-    archive.SeekRecord(MaxPages - 1); // a sparse file: nothing is really written in between
-    archive.WriteRecord(TScheda{});
+    // Sparse files: nothing is really written in between.
+    writeFile(path, {});
+    QVERIFY(QFile::resize(path, qint64(MaxPages) * RecordSize));
+    Archive archive = Archive::OpenArchive(path, ArchiveAccess::Write);
+    QVERIFY_THROWS_EXCEPTION(IoError, AppendLocked(archive.handle(), path, TScheda{}));
+    QCOMPARE(QFileInfo(path).size(), qint64(MaxPages) * RecordSize);
+    QVERIFY(QFile::resize(path, qint64(MaxPages - 1) * RecordSize));
+    QCOMPARE(AppendLocked(archive.handle(), path, TScheda{}), MaxPages);
     QCOMPARE(archive.RecordCount(), MaxPages);
     QVERIFY(qint64(MaxPages) * RecordSize - 1 <= 2147483647); // the last byte of the last page
     QVERIFY(qint64(MaxPages + 1) * RecordSize - 1 > 2147483647);
@@ -342,12 +340,9 @@ void TestArchive::writeFailureReported()
     // A device that accepts the opening but refuses every write.
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full here");
-    Archive archive = Archive::OpenArchive(QStringLiteral("/dev/full"));
-    TScheda record;
-    QVERIFY_THROWS_EXCEPTION(IoError, {
-        archive.WriteRecord(record);
-        archive.Sync();
-    });
+    const QString device = QStringLiteral("/dev/full");
+    Archive archive = Archive::OpenArchive(device, ArchiveAccess::Write);
+    QVERIFY_THROWS_EXCEPTION(IoError, AppendLocked(archive.handle(), device, TScheda{}));
 }
 
 void TestArchive::tooLongPathFails()
@@ -388,8 +383,9 @@ void TestArchive::pathAtTheLimit()
     QCOMPARE(archive.RecordCount(), 1);
     const TScheda record = archive.ReadRecord();
     QCOMPARE(FieldText(record, Field::Titolo), QStringLiteral("Titolo 1"));
-    archive.SeekRecord(1);
-    archive.WriteRecord(record);
+    archive.CloseArchive();
+    archive = Archive::OpenArchive(path, ArchiveAccess::Write);
+    QCOMPARE(AppendLocked(archive.handle(), path, record), 2);
     archive.CloseArchive();
     QCOMPARE(readFile(path), bytes + bytes);
     int seen = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/FileOps.h"
 #include "storage/Catalogue.h"
+#include "storage/DiaryFiles.h"
 #include "storage/Page.h"
 
 #include <QCoreApplication>
@@ -212,7 +213,7 @@ void TestArchiveRefusals::unreadableJournalNamedAtSave()
         QSKIP("permissions do not stop root; run as an ordinary user to check this case");
     ProgramFolderFixture folder;
     const QString path = folder.file(u"Viaggi.dia"_s);
-    const QString journal = JournalPathOf(path);
+    const QString journal = DiaryFiles::journalPathOf(path);
     writeFile(path, numberedPage(1));
     writeFile(journal, "giornale");
     QVERIFY(QFile::setPermissions(journal, QFileDevice::Permissions()));

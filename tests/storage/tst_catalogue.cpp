@@ -2,6 +2,7 @@
 
 #include "platform/IoError.h"
 #include "storage/Catalogue.h"
+#include "storage/DiaryFiles.h"
 #include "support/SyncLog.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ private slots:
     void createdArchiveReachesTheDisk();
     void creationFailsWhenFolderSyncFails();
     void creationFailureCarriesReason();
+    void companionsGoWithTheDiary_data();
+    void companionsGoWithTheDiary();
     void order_data();
     void order();
     void listsOnlyArchivesDirectlyInFolder();
@@ -163,7 +166,10 @@ void TestCatalogue::fileNameLengthLimit()
     QFETCH(int, room);
     const QString folder = u"/c/"_s;
     QCOMPARE(nameRefusal(folder, letter.repeated(room)), QString());
-    QCOMPARE(QFile::encodeName(AsidePathOf(JournalPathOf(letter.repeated(room) + u".dia"_s)) + u"-99"_s).size(), 255);
+    QCOMPARE(QFile::encodeName(DiaryFiles::asidePathOf(DiaryFiles::journalPathOf(letter.repeated(room) + u".dia"_s)) +
+                               u"-99"_s)
+                 .size(),
+             255);
     const QString refusal = nameRefusal(folder, letter.repeated(room + 1));
     QCOMPARE(refusal, u"Il nome del diario è troppo lungo per i file che il programma gli affianca: sceglierne uno più "
                       u"corto."_s);
@@ -237,6 +243,39 @@ void TestCatalogue::creationFailureCarriesReason()
         QVERIFY(error.description().contains(path));
     }
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// What a deleted diary leaves beside it (its journal, a copy a crashed
+// conversion wrote, perhaps in the clear, its key file) goes with it, and a
+// new diary of the same name finds none of it.
+void TestCatalogue::companionsGoWithTheDiary_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("delete") << u"delete"_s << QStringList{};
+    QTest::newRow("create") << u"create"_s << QStringList{u"d.dia"_s};
+    QTest::newRow("create encrypted") << u"create encrypted"_s << QStringList{u"d.dia"_s, u"d.dia-key"_s};
+}
+
+void TestCatalogue::companionsGoWithTheDiary()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, left);
+    ProgramFolderFixture folder;
+    const QString path = folder.file(u"d.dia"_s);
+    const QByteArray leftover = "di un diario eliminato";
+    for (const QString &suffix : {u"-journal"_s, u"-new"_s, u"-key"_s})
+        writeFile(path + suffix, leftover);
+    if (action == u"delete") {
+        writeFile(path, numberedPage(1));
+        QVERIFY(deleteArchive(path));
+    } else if (action == u"create") {
+        createEmptyArchive(path);
+    } else {
+        createEncryptedArchive(path, u"forma"_s);
+        QVERIFY(readFile(path + u"-key"_s) != leftover);
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), left);
 }
 
 void TestCatalogue::order_data()

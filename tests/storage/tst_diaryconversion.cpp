@@ -5,6 +5,7 @@
 #include "access/DiaryKey.h"
 #include "storage/Archive.h"
 #include "storage/DiaryConversion.h"
+#include "storage/DiaryFiles.h"
 #include "storage/ReservedCipher.h"
 
 #include <QDir>
@@ -106,7 +107,6 @@ class TestDiaryConversion : public QObject
 
 private slots:
     void init();
-    void cleanup() { SetLockWait(DefaultLockWait); }
 
     void roundTrip();
     void encryptRefusesWhatItCannotSeal_data();
@@ -298,7 +298,7 @@ void TestDiaryConversion::manyBatches()
     QVERIFY(key);
     for (const int n : {1, DiaryConversion::Conversion::PagesPerBatch + 1, pages})
         QVERIFY(ReservedCipher::open(recordAt(encrypted, n), n, *key) == std::optional<QByteArray>(texts[n - 1]));
-    QVERIFY(!QFileInfo::exists(DiaryConversion::newPathOf(path())));
+    QVERIFY(!QFileInfo::exists(DiaryFiles::convertedPathOf(path())));
 }
 
 // A conversion given up half way (the user's cancel) leaves the diary and
@@ -313,7 +313,7 @@ void TestDiaryConversion::stoppedConversionLeavesAll()
     {
         DiaryConversion::Conversion conversion(path(), Direction::Encrypt, Password);
         conversion.convertBatch();
-        QVERIFY(QFileInfo::exists(DiaryConversion::newPathOf(path())));
+        QVERIFY(QFileInfo::exists(DiaryFiles::convertedPathOf(path())));
     }
     QCOMPARE(folderFiles(), QStringList{Diary});
     QCOMPARE(readFile(path()), original);
@@ -325,7 +325,7 @@ void TestDiaryConversion::waitsForAnotherWriter()
 {
     const QByteArray original = diaryOf(sampleTexts());
     writeFile(path(), original);
-    SetLockWait(50);
+    standins::LockWaitStandIn wait(50);
     {
         Archive reader = Archive::OpenArchive(path());
         QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, DiaryConversion::convert(path(), Direction::Encrypt, Password));
@@ -342,7 +342,7 @@ void TestDiaryConversion::staleNewFileIsReplaced()
 {
     const QByteArray original = diaryOf(sampleTexts());
     writeFile(path(), original);
-    writeFile(DiaryConversion::newPathOf(path()), QByteArray(3 * RecordSize + 11, 'q'));
+    writeFile(DiaryFiles::convertedPathOf(path()), QByteArray(3 * RecordSize + 11, 'q'));
     DiaryConversion::convert(path(), Direction::Encrypt, Password);
     DiaryConversion::convert(path(), Direction::Decrypt, Password);
     QCOMPARE(readFile(path()), original);
@@ -375,7 +375,7 @@ void TestDiaryConversion::failedStepLeavesAll()
 
     crashlog::Recorder recorder(m_dir->path());
     recorder.failing = failing;
-    recorder.failingName = QFileInfo(DiaryConversion::newPathOf(path())).fileName();
+    recorder.failingName = QFileInfo(DiaryFiles::convertedPathOf(path())).fileName();
     {
         const standins::FileOpsStandIn recording(recorder);
         try {

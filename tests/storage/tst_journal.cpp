@@ -1,10 +1,11 @@
-#include "support/Deadline.h"
 #include "support/Fixtures.h"
 #include "support/LockedFolder.h"
+#include "support/StandIns.h"
 
 #include "CrashLog.h"
 #include "platform/IoError.h"
 #include "storage/Catalogue.h"
+#include "storage/DiaryFiles.h"
 #include "storage/Journal.h"
 #include "storage/Page.h"
 #include "support/SyncLog.h"
@@ -16,6 +17,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -107,15 +109,6 @@ struct Notices
     }
     ~Notices() { SetJournalNoticeHandler({}); }
     QStringList said;
-};
-
-// A lock wait short enough for a test to see another copy's lock, and a
-// deadline for the test that waits.
-struct ShortLockWait
-{
-    explicit ShortLockWait(int milliseconds) { SetLockWait(milliseconds); }
-    ~ShortLockWait() { SetLockWait(DefaultLockWait); }
-    deadline::Watchdog watch{std::chrono::seconds(10), "a wait for a lock"};
 };
 
 // A disk that keeps no locks, as a network share or an older system may be:
@@ -264,7 +257,7 @@ void TestJournal::everyCrashStateIsOldOrNew()
                 QFAIL(qPrintable(
                     u"after %1 operations: neither the old pages nor the new ones (%2 pages read)"_s.arg(prefix).arg(
                         seen.size())));
-            if (QFileInfo::exists(JournalPathOf(copy)))
+            if (QFileInfo::exists(DiaryFiles::journalPathOf(copy)))
                 QFAIL(qPrintable(u"after %1 operations: the journal stays after recovery"_s.arg(prefix)));
         });
         if (QTest::currentTestFailed())
@@ -369,7 +362,7 @@ void TestJournal::failingStepFailsTheSave()
         QVERIFY_THROWS_EXCEPTION(IoError, SavePage(path, recordOf(newPage(2, 1)), number));
     }
     QCOMPARE(pagesOf(path), (QList<QByteArray>{numberedPage(1), numberedPage(2)}));
-    QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+    QVERIFY(!QFileInfo::exists(DiaryFiles::journalPathOf(path)));
     // Saved again, the page is there once.
     QCOMPARE(SavePage(path, recordOf(newPage(2, 1)), number), number == 0 ? 3 : 2);
     QCOMPARE(pagesOf(path), number == 0 ? (QList<QByteArray>{numberedPage(1), numberedPage(2), newPage(2, 1)})
@@ -398,17 +391,17 @@ void TestJournal::tornJournalIsDropped()
     const QByteArray journal = journalOfSave(dir.path(), path, 1);
     // Whole, it puts the old page back; torn anywhere, or changed in any
     // byte, it only goes.
-    writeFile(JournalPathOf(path), journal);
+    writeFile(DiaryFiles::journalPathOf(path), journal);
     QCOMPARE(pagesOf(path), QList<QByteArray>{numberedPage(1)});
     for (const qsizetype cut : {qsizetype(0), qsizetype(7), qsizetype(512), journal.size() - 1}) {
         writeFile(path, newPage(1, 1));
-        writeFile(JournalPathOf(path), journal.first(cut));
+        writeFile(DiaryFiles::journalPathOf(path), journal.first(cut));
         QCOMPARE(pagesOf(path), QList<QByteArray>{newPage(1, 1)});
-        QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+        QVERIFY(!QFileInfo::exists(DiaryFiles::journalPathOf(path)));
     }
     QByteArray changed = journal;
     changed[100] = char(changed[100] ^ 1);
-    writeFile(JournalPathOf(path), changed);
+    writeFile(DiaryFiles::journalPathOf(path), changed);
     QCOMPARE(pagesOf(path), QList<QByteArray>{newPage(1, 1)});
 }
 
@@ -420,13 +413,13 @@ void TestJournal::readOnlyFolderReadsAsIs()
     QTemporaryDir dir;
     const QString path = dir.filePath(Diary);
     writeFile(path, numberedPage(1) + numberedPage(2));
-    writeFile(JournalPathOf(path), journalOfSave(dir.path(), path, 2));
+    writeFile(DiaryFiles::journalPathOf(path), journalOfSave(dir.path(), path, 2));
     {
         LockedFolder lock(dir.path());
         if (!lock.available())
             QSKIP("This file system cannot lock a folder.");
         QCOMPARE(pagesOf(path), (QList<QByteArray>{numberedPage(1), numberedPage(2)}));
-        QVERIFY(QFileInfo::exists(JournalPathOf(path)));
+        QVERIFY(QFileInfo::exists(DiaryFiles::journalPathOf(path)));
         // Adding a page waits for the journal too, and the user learns why.
         for (const int number : {2, 0}) {
             try {
@@ -444,7 +437,7 @@ void TestJournal::readOnlyFolderReadsAsIs()
         QCOMPARE(pagesOf(path), (QList<QByteArray>{numberedPage(1), numberedPage(2)}));
     }
     QCOMPARE(pagesOf(path), (QList<QByteArray>{numberedPage(1), numberedPage(2)}));
-    QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+    QVERIFY(!QFileInfo::exists(DiaryFiles::journalPathOf(path)));
 }
 
 void TestJournal::noLocksNoWrites_data()
@@ -468,7 +461,7 @@ void TestJournal::noLocksNoWrites()
     const QByteArray journal = journalOfSave(dir.path(), path, 2);
     const QList<QByteArray> onDisk{numberedPage(1), newPage(2, 1)};
     if (action == u"read")
-        writeFile(JournalPathOf(path), journal);
+        writeFile(DiaryFiles::journalPathOf(path), journal);
     Notices notices;
     NoLocks noLocks;
     if (action != u"read") {
@@ -490,7 +483,7 @@ void TestJournal::noLocksNoWrites()
     }
     QCOMPARE(pagesOf(path), onDisk);
     QCOMPARE(readFile(path), joined(onDisk));
-    QCOMPARE(QFileInfo::exists(JournalPathOf(path)), action == u"read");
+    QCOMPARE(QFileInfo::exists(DiaryFiles::journalPathOf(path)), action == u"read");
     QCOMPARE(asideNames(dir.path()), QStringList());
     QCOMPARE(notices.said, QStringList());
 }
@@ -504,13 +497,13 @@ void TestJournal::deleteAndCreateTakeTheJournal()
     writeFile(path, numberedPage(1));
     const QByteArray journal = journalOfSave(dir.path(), path, 1);
 
-    writeFile(JournalPathOf(path), journal);
+    writeFile(DiaryFiles::journalPathOf(path), journal);
     QVERIFY(Catalogue::deleteArchive(path));
-    QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+    QVERIFY(!QFileInfo::exists(DiaryFiles::journalPathOf(path)));
 
-    writeFile(JournalPathOf(path), journal);
+    writeFile(DiaryFiles::journalPathOf(path), journal);
     Catalogue::createEmptyArchive(path);
-    QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+    QVERIFY(!QFileInfo::exists(DiaryFiles::journalPathOf(path)));
     QCOMPARE(pagesOf(path), QList<QByteArray>{});
     QCOMPARE(QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -550,6 +543,8 @@ void TestJournal::foreignJournalIsSetAside_data()
     QTest::newRow("an older program's journal") << u"version 1"_s << false;
     QTest::newRow("a folder") << u"folder"_s << false;
     QTest::newRow("a link") << u"link"_s << false;
+    QTest::newRow("a link to nowhere") << u"dangling link"_s << false;
+    QTest::newRow("another user's") << u"another user's"_s << false;
     QTest::newRow("a link put in its place as it is read") << u"swapped for a link"_s << false;
     QTest::newRow("a FIFO") << u"fifo"_s << false;
 }
@@ -563,7 +558,7 @@ void TestJournal::foreignJournalIsSetAside()
     QFETCH(bool, applied);
     QTemporaryDir dir;
     const QString path = dir.filePath(Diary);
-    const QString journal = JournalPathOf(path);
+    const QString journal = DiaryFiles::journalPathOf(path);
     const QList<QByteArray> old{numberedPage(1), numberedPage(2), numberedPage(3)};
     writeFile(path, joined(old));
     QByteArray bytes = journalOfSave(dir.path(), path, 2);
@@ -592,8 +587,15 @@ void TestJournal::foreignJournalIsSetAside()
     } else if (kind == u"link") {
         writeFile(dir.filePath(u"altro"_s), bytes);
         QVERIFY(QFile::link(dir.filePath(u"altro"_s), journal));
+    } else if (kind == u"dangling link") {
+        QVERIFY(QFile::link(dir.filePath(u"manca"_s), journal));
     } else if (kind == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    } else if (kind == u"another user's") {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user; run as root to check this case");
+        writeFile(journal, bytes);
+        QCOMPARE(::chown(QFile::encodeName(journal).constData(), 65534, 65534), 0);
     } else {
         writeFile(journal, bytes);
     }
@@ -622,7 +624,7 @@ void TestJournal::foreignJournalIsSetAside()
         QCOMPARE(notices.said.constFirst(),
                  u"Un file rimasto da un'interruzione precedente (diario.dia-journal) non apparteneva a questo "
                  u"diario ed è stato messo da parte come %1."_s.arg(aside));
-        if (kind != u"folder" && kind != u"fifo")
+        if (kind != u"folder" && kind != u"fifo" && kind != u"dangling link")
             QCOMPARE(readFile(dir.filePath(aside)), bytes); // kept, not lost
     }
     // The diary saves over a page as usual afterwards, and nobody is told
@@ -659,7 +661,7 @@ void TestJournal::anotherCopyNeverUndoesASave()
         saved.append(mine);
     else
         saved[number - 1] = mine;
-    ShortLockWait wait(0);
+    standins::LockWaitStandIn wait(0);
     int instants = 0;
     int kept = 0;
     for (int at = 0;; ++at) {
@@ -698,7 +700,7 @@ void TestJournal::anotherCopyNeverUndoesASave()
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(pagesOf(path) == saved, qPrintable(u"other copy at operation %1 undid the save"_s.arg(at)));
-        QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+        QVERIFY(!QFileInfo::exists(DiaryFiles::journalPathOf(path)));
         if (!acted)
             break;
         ++instants;
@@ -714,7 +716,7 @@ void TestJournal::heldLockSaysTheDiaryIsBusy()
     QTemporaryDir dir;
     const QString path = dir.filePath(Diary);
     writeFile(path, numberedPage(1));
-    ShortLockWait wait(50);
+    standins::LockWaitStandIn wait(50);
     QList<bool> waits;
     SetLockWaitIndicator([&waits](bool waiting) { waits.append(waiting); });
     FileOps::Operations &files = FileOps::system();
@@ -758,7 +760,7 @@ void TestJournal::everyCrashStateOfRecoveryIsOld()
     QByteArray torn = newPage(2, 1);
     torn.replace(Cut, RecordSize - Cut, numberedPage(2).sliced(Cut));
     writeFile(path, numberedPage(1) + torn);
-    writeFile(JournalPathOf(path), journal);
+    writeFile(DiaryFiles::journalPathOf(path), journal);
     const crashlog::Files original = crashlog::readFolder(dir.path());
 
     crashlog::Recorder recorder(dir.path());

@@ -1,5 +1,6 @@
 #include "SaveLoop.h"
 #include "storage/Catalogue.h"
+#include "storage/DiaryFiles.h"
 #include "storage/Journal.h"
 #include "storage/Page.h"
 
@@ -42,7 +43,7 @@ void TestSaveKill::killedMidSaveLeavesWholePages()
         QThread::usleep(random.bounded(3000));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10000));
-        if (QFileInfo::exists(JournalPathOf(path)))
+        if (QFileInfo::exists(DiaryFiles::journalPathOf(path)))
             ++journalsLeft;
 
         int seen = 0;
@@ -56,7 +57,7 @@ void TestSaveKill::killedMidSaveLeavesWholePages()
             return whole;
         });
         QCOMPARE(seen, saveloop::Pages);
-        QVERIFY(!QFileInfo::exists(JournalPathOf(path)));
+        QVERIFY(!QFileInfo::exists(DiaryFiles::journalPathOf(path)));
     }
     qInfo("%d kills, %d of them left a journal to recover", Kills, journalsLeft);
     QVERIFY(journalsLeft > 0);

@@ -2,13 +2,18 @@
 
 // The seams' stand-ins of platform/StandIns.h, which the guide tool holds
 // too, and those only the tests use: the print dialog, the archive's file
-// operations and the costs of a new password hash or key slot. Each puts the
-// seam's real behaviour back when it goes.
+// operations, the costs of a new password hash or key slot and the wait for
+// another copy's lock. Each puts the seam's real behaviour back when it goes.
+
+#include "support/Deadline.h"
 
 #include "access/Sodium.h"
 #include "platform/FileOps.h"
 #include "platform/Printing.h"
 #include "platform/StandIns.h"
+#include "storage/ArchiveLock.h"
+
+#include <chrono>
 
 #include <utility>
 
@@ -61,6 +66,21 @@ public:
 
 private:
     Sodium::Costs m_before;
+};
+
+// An opening waits this long for another copy's lock, short enough for a
+// test to see the lock held. Should a wait never end, a watchdog stops the
+// test program rather than let it hang.
+class LockWaitStandIn
+{
+public:
+    explicit LockWaitStandIn(int milliseconds) { SetLockWait(milliseconds); }
+    ~LockWaitStandIn() { SetLockWait(DefaultLockWait); }
+    LockWaitStandIn(const LockWaitStandIn &) = delete;
+    LockWaitStandIn &operator=(const LockWaitStandIn &) = delete;
+
+private:
+    deadline::Watchdog m_watch{std::chrono::seconds(10), "a wait for a lock"};
 };
 
 } // namespace standins
