@@ -1,6 +1,5 @@
 #include "storage/ApriArchivio.h"
 
-#include "access/DiaryKey.h"
 #include "access/InitialPassword.h"
 #include "access/SessionPassword.h"
 #include "help/Guida.h"
@@ -10,6 +9,7 @@
 #include "platform/WaitCursor.h"
 #include "storage/Archive.h"
 #include "storage/Catalogue.h"
+#include "storage/Diary.h"
 #include "storage/DiaryConversion.h"
 #include "storage/EncryptionNotices.h"
 #include "ui_ApriArchivio.h"
@@ -82,7 +82,7 @@ void TfrmApriArchivio::BuildList()
         auto *entry = new QListWidgetItem(name, list);
         entry->setFont(font);
         entry->setForeground(Qt::black);
-        const bool encrypted = DiaryKey::isEncrypted(ArchivePathOf(name));
+        const bool encrypted = Diary::isEncrypted(ArchivePathOf(name));
         entry->setIcon(encrypted ? padlock : none);
         entry->setData(Qt::AccessibleDescriptionRole, encrypted ? QStringLiteral("Diario cifrato") : QString());
     }
@@ -191,7 +191,7 @@ void TfrmApriArchivio::btnConvertiClick()
     if (entry.isEmpty() || Refused(ArchivePathOf(entry)))
         return;
     const QString path = ArchivePathOf(entry);
-    const bool encrypt = !DiaryKey::isEncrypted(path);
+    const bool encrypt = !Diary::isEncrypted(path);
     try {
         if (encrypt && InitialPasswordInForce()) {
             MessageDlg::warning(EncryptionNotices::initialPasswordRefusal(), this);

@@ -17,11 +17,16 @@ bool keepsStoredField(const Page &page)
 
 } // namespace
 
+bool Diary::isEncrypted(const QString &archivePath)
+{
+    return DiaryKey::isEncrypted(archivePath);
+}
+
 void Diary::open(const QString &archivePath)
 {
     m_key.reset();
     m_path = archivePath;
-    m_encrypted = DiaryKey::isEncrypted(archivePath);
+    m_encrypted = isEncrypted(archivePath);
 }
 
 Diary::Unlocking Diary::unlock(const QString &typed)

@@ -34,6 +34,10 @@ public:
     // is encrypted is decided here, by its key file.
     void open(const QString &archivePath);
 
+    // Whether the diary at `archivePath` is an encrypted one: what the list
+    // of diaries shows, and what an opening decides from.
+    static bool isEncrypted(const QString &archivePath);
+
     // Checks a typed password against the access password and, in an
     // encrypted diary not yet unlocked, opens the diary's key with it.
     Unlocking unlock(const QString &typed);
