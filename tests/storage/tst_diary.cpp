@@ -2,14 +2,13 @@
 #include "support/StandIns.h"
 
 #include "access/DiaryKey.h"
-#include "access/Sodium.h"
 #include "access/PasswordFile.h"
+#include "access/Sodium.h"
 #include "platform/IoError.h"
 #include "storage/Diary.h"
 #include "storage/ReservedCipher.h"
 
 #include <QTest>
-
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
