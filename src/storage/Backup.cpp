@@ -419,7 +419,8 @@ void choose(const QString &programFolder, const QString &folder)
     if (!folder.isEmpty()) {
         kept = QDir::cleanPath(QDir(programFolder).absoluteFilePath(folder));
         if (!present(kept))
-            throw IoError(QStringLiteral("La cartella delle copie %1 non esiste.").arg(QDir::toNativeSeparators(kept)));
+            throw IoError(
+                QStringLiteral("La cartella delle copie %1 non si trova.").arg(QDir::toNativeSeparators(kept)));
         FolderChoice::refuseUntrusted(kept, QStringLiteral("la cartella delle copie"));
     }
     const QString path = settingsPath(programFolder);
