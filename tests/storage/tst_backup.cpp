@@ -340,13 +340,13 @@ void TestBackup::keepRules_data()
         << u"2026-12-07T12 2026-12-06T12 2026-12-05T12 2026-12-04T12 2026-12-03T12 2026-12-02T12 2026-12-01T12 "
            "2026-11-24T12 2026-11-16T12"_s;
     // ISO week 53 of 2026 runs from Monday 28th December to Sunday 3rd
-    // January 2027: one week, whose newest set the days keep already; the
-    // week before keeps its Sunday, not its Saturday.
+    // January 2027: one week, whose newest set the days keep already; then
+    // the Sundays of the three weeks before (not the Saturday 26th).
     QTest::newRow("a week across the new year")
-        << u"2026-12-26T12 2026-12-27T12 2026-12-28T12 2026-12-29T12 2026-12-30T12 2026-12-31T12 2027-01-01T12 "
-           "2027-01-02T12 2027-01-03T12"_s
+        << u"2026-12-13T12 2026-12-20T12 2026-12-26T12 2026-12-27T12 2026-12-28T12 2026-12-29T12 2026-12-30T12 "
+           "2026-12-31T12 2027-01-01T12 2027-01-02T12 2027-01-03T12"_s
         << u"2027-01-03T12 2027-01-02T12 2027-01-01T12 2026-12-31T12 2026-12-30T12 2026-12-29T12 2026-12-28T12 "
-           "2026-12-27T12"_s;
+           "2026-12-27T12 2026-12-20T12 2026-12-13T12"_s;
     // Fourteen months, one set each: twelve months are kept.
     QTest::newRow("a year of months") << u"2025-11-15T12 2025-12-15T12 2026-01-15T12 2026-02-15T12 2026-03-15T12 "
                                          "2026-04-15T12 2026-05-15T12 2026-06-15T12 2026-07-15T12 2026-08-15T12 "
