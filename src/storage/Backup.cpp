@@ -358,13 +358,16 @@ QList<std::pair<QString, QDateTime>> setFolders(const QString &folder)
     return found;
 }
 
-// Removes the files of a set folder (never what a link names), then the
-// folder. False when something stays.
+// Removes the files of a set folder that a set is made of (never what a
+// link names), then the folder. Anything else put there stays, and so does
+// the folder. False when something stays.
 bool removeSetFolder(const QString &setPath)
 {
     bool removed = true;
     const QDir dir(setPath);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden))
+    const QStringList ours{u'*' + Catalogue::extension(), u'*' + Catalogue::extension() + QStringLiteral("-key"),
+                           u'*' + Unfinished, QString::fromLatin1(ListName)};
+    for (const QString &name : dir.entryList(ours, QDir::Files | QDir::System | QDir::Hidden))
         removed = files().remove(dir.filePath(name)) && removed;
     return removed && QDir().rmdir(setPath);
 }

@@ -39,6 +39,7 @@ private slots:
     }
     void aSetHoldsEveryDiaryAndItsList();
     void anUnchangedDiaryIsLinked();
+    void setsBeyondTheKeepRulesGo();
     void due_data();
     void due();
     void aCrashLeavesNoSetOrAWholeOne();
@@ -162,6 +163,27 @@ void TestBackup::anUnchangedDiaryIsLinked()
     QCOMPARE(sets.size(), 2);
     for (const Backup::Entry &entry : sets[0].diaries)
         QCOMPARE(Backup::checkCopy(sets[0], entry), QString());
+}
+
+void TestBackup::setsBeyondTheKeepRulesGo()
+{
+    const fixtures::ProgramFolderFixture folder;
+    makeDiaries(folder);
+    const QString copies = folder.file(u"Copie"_s);
+    QVERIFY(QDir().mkpath(copies + u"/2026-12-17 08.00.00"_s));
+    fixtures::writeFile(copies + u"/2026-12-17 08.00.00/mie.txt"_s, "dell'utente");
+    fixtures::writeFile(copies + u"/2026-12-17 08.00.00/Viaggi.dia.parziale"_s, "resto");
+    QVERIFY(QDir().mkpath(copies + u"/vecchie"_s));
+    const Backup::Made morning = Backup::makeSet(folder.path(), when().addSecs(-3600), true);
+    const Backup::Made evening = Backup::makeSet(folder.path(), when(), true);
+
+    // The same day: the newer set stays, and only it.
+    QVERIFY(!QFileInfo::exists(morning.setPath));
+    const QList<Backup::Set> sets = Backup::listSets(copies);
+    QCOMPARE(sets.size(), 1);
+    QCOMPARE(sets[0].path, evening.setPath);
+    QCOMPARE(filesIn(copies + u"/2026-12-17 08.00.00"_s), QStringList{u"mie.txt"_s});
+    QVERIFY(QFileInfo(copies + u"/vecchie"_s).isDir());
 }
 
 void TestBackup::due_data()
