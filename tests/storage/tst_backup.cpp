@@ -1,4 +1,5 @@
 #include "CrashLog.h"
+#include "support/Deadline.h"
 #include "support/Fixtures.h"
 
 #include "access/DiaryKey.h"
@@ -562,6 +563,7 @@ void TestBackup::aSetBesideASavingCopyHoldsWholePages()
     QProcess saver;
     saver.start(QStringLiteral(OMBRIVO_COPY_WORKER), {u"save"_s, path, u"300"_s});
     QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
+    const deadline::Watchdog watchdog(std::chrono::seconds(120), "the sets beside a saving copy");
     int sets = 0;
     QDateTime time = when();
     while (saver.state() != QProcess::NotRunning || sets == 0) {
