@@ -181,6 +181,16 @@ public:
         return true;
     }
 
+    bool hardLink(const QString &from, const QString &to) override
+    {
+        // linkat() without AT_SYMLINK_FOLLOW names the link itself, never
+        // what it points to.
+        if (::linkat(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(), 0) !=
+            0)
+            return setError(qt_error_string(errno));
+        return true;
+    }
+
     LockResult lock(Handle handle, Lock how) override
     {
         const int fd = find(handle);
@@ -427,6 +437,14 @@ public:
         return true;
     }
 
+    bool hardLink(const QString &from, const QString &to) override
+    {
+        if (!CreateHardLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                             reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()), nullptr))
+            return setError(qt_error_string(int(GetLastError())));
+        return true;
+    }
+
     // Windows locks bytes, and a locked byte cannot be read or written
     // through another opening. The lock therefore covers one byte far past
     // any page, as SQLite's does, and the pages stay free for the holder's
@@ -587,6 +605,10 @@ LockResult Forwarding::turn(Handle file, Turn what)
 bool Forwarding::renameOver(const QString &from, const QString &to)
 {
     return system().renameOver(from, to);
+}
+bool Forwarding::hardLink(const QString &from, const QString &to)
+{
+    return system().hardLink(from, to);
 }
 bool Forwarding::isAt(Handle file, const QString &path)
 {

@@ -70,6 +70,10 @@ public:
     // Puts `from` in the place of `to` at once: every reader sees the old
     // file or the new one, never none.
     virtual bool renameOver(const QString &from, const QString &to) = 0;
+    // Gives the file `from` a second name `to`, which must not exist; a link
+    // at `from` is never followed. Fails where the file system has no such
+    // names (FAT) or `to` lies on another one.
+    virtual bool hardLink(const QString &from, const QString &to) = 0;
     // Takes, changes or gives up the lock of an open file, without waiting.
     virtual LockResult lock(Handle file, Lock how) = 0;
     // Claims or gives up the turn of an open file, or checks it: Taken when
@@ -104,6 +108,7 @@ public:
     bool remove(const QString &path) override;
     bool rename(const QString &from, const QString &to) override;
     bool renameOver(const QString &from, const QString &to) override;
+    bool hardLink(const QString &from, const QString &to) override;
     LockResult lock(Handle file, Lock how) override;
     LockResult turn(Handle file, Turn what) override;
     bool isAt(Handle file, const QString &path) override;

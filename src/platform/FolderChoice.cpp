@@ -72,36 +72,36 @@ QString userDataFolder()
 }
 #endif
 
-IoError untrusted(const QString &folder, const QString &why)
-{
-    return IoError(QStringLiteral("La cartella dei dati %1 %2: per sicurezza il programma non la usa.")
-                       .arg(QDir::toNativeSeparators(folder), why));
-}
+} // namespace
 
-// An existing data folder is used only when it is a folder, not a link to
-// one, that belongs to the user and that neither group nor others can
-// write: anyone else who could change it could plant links or files there
-// and have the user's program write through them, or delete the password
-// file.
-void refuseUntrusted(const QString &folder)
+void refuseUntrusted(const QString &folder, const QString &called)
 {
+    const QString sentence = called.left(1).toUpper() + called.mid(1);
+    const auto untrusted = [&](const QString &why) {
+        return IoError(QStringLiteral("%1 %2 %3: per sicurezza il programma non la usa.")
+                           .arg(sentence, QDir::toNativeSeparators(folder), why));
+    };
 #ifdef Q_OS_WIN
     if (QFileInfo(folder).isSymLink())
-        throw untrusted(folder, QStringLiteral("è un collegamento ad altra cartella"));
+        throw untrusted(QStringLiteral("è un collegamento ad altra cartella"));
 #else
     struct stat status = {};
     if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
-        throw IoError(QStringLiteral("Impossibile usare la cartella dei dati %1: %2.")
-                          .arg(QDir::toNativeSeparators(folder), qt_error_string(errno)));
+        throw IoError(QStringLiteral("Impossibile usare %1 %2: %3.")
+                          .arg(called, QDir::toNativeSeparators(folder), qt_error_string(errno)));
     if (S_ISLNK(status.st_mode))
-        throw untrusted(folder, QStringLiteral("è un collegamento ad altra cartella"));
+        throw untrusted(QStringLiteral("è un collegamento ad altra cartella"));
+    if (!S_ISDIR(status.st_mode))
+        throw untrusted(QStringLiteral("non è una cartella"));
     if (status.st_uid != ::geteuid())
-        throw untrusted(folder, QStringLiteral("appartiene a un altro utente"));
+        throw untrusted(QStringLiteral("appartiene a un altro utente"));
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        throw untrusted(folder, QStringLiteral("può essere modificata anche da altri utenti (per usarla, toglierne "
-                                               "i permessi di scrittura al gruppo e agli altri: chmod go-w)"));
+        throw untrusted(QStringLiteral("può essere modificata anche da altri utenti (per usarla, toglierne "
+                                       "i permessi di scrittura al gruppo e agli altri: chmod go-w)"));
 #endif
 }
+
+namespace {
 
 #ifndef Q_OS_WIN
 // The user's home as the environment names it, when it can be one.
@@ -201,7 +201,7 @@ bool prepare(const Folders &folders)
     // Looked at without following a link: a link is there, even a dangling one.
     if (data.exists() || data.isSymLink()) {
         if (data.isDir() || data.isSymLink()) {
-            refuseUntrusted(dataFolder);
+            refuseUntrusted(dataFolder, QStringLiteral("la cartella dei dati"));
 #ifndef Q_OS_WIN
             refuseUntrustedParents(data.absolutePath(), dataFolder);
 #endif

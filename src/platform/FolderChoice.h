@@ -59,4 +59,12 @@ Folders choose(const QString &executableFolder, const QString &passwordFile, con
 // the folder now.
 bool prepare(const Folders &folders);
 
+// Refuses an existing folder that the program would write the user's files
+// into, unless it is a real folder (no link), owned by the user, that
+// neither group nor others can write: whoever else can change it could
+// plant links there, or files of their own. Throws IoError with an Italian
+// sentence naming the folder as `called` says ("la cartella dei dati") and
+// the cause.
+void refuseUntrusted(const QString &folder, const QString &called);
+
 } // namespace FolderChoice

@@ -161,6 +161,19 @@ public:
             log.append(op);
         return renamed;
     }
+    bool hardLink(const QString &from, const QString &to) override
+    {
+        const bool linked = real().hardLink(from, to);
+        if (linked) {
+            // Replayed as a new name for bytes already on the disk.
+            QFile shared(to);
+            shared.open(QIODevice::ReadOnly);
+            log.append(Op::event(Op::Create, nameOf(to)));
+            log.append(Op{Op::Write, nameOf(to), 0, shared.readAll(), 0, {}});
+            log.append(Op::event(Op::SyncFile, nameOf(to)));
+        }
+        return linked;
+    }
     // A file written whole outside the seam by the safe-file module, which
     // returns only once the file and its folder are on the disk: logged as
     // such, at the instant the test calls this.
@@ -200,7 +213,15 @@ private:
             before(op);
         log.append(op);
     }
-    QString nameOf(const QString &path) const { return QFileInfo(path).fileName(); }
+    // A file below the folder goes by its path from there, so that files of
+    // the same name in two folders stay apart.
+    QString nameOf(const QString &path) const
+    {
+        const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (absolute.startsWith(m_folder + u'/'))
+            return absolute.mid(m_folder.size() + 1);
+        return QFileInfo(path).fileName();
+    }
     bool fails(Op::Kind kind, const QString &name)
     {
         if (failing != kind || (!failingName.isEmpty() && failingName != name))
