@@ -73,6 +73,31 @@ void genericHash(std::span<unsigned char> out, QByteArrayView bytes)
                        0);
 }
 
+struct StreamHash::State
+{
+    crypto_generichash_state state;
+};
+
+StreamHash::StreamHash() : m_state(std::make_unique<State>())
+{
+    ready();
+    crypto_generichash_init(&m_state->state, nullptr, 0, HashSize);
+}
+
+StreamHash::~StreamHash() = default;
+
+void StreamHash::add(QByteArrayView bytes)
+{
+    crypto_generichash_update(&m_state->state, bytesOf(bytes), static_cast<unsigned long long>(bytes.size()));
+}
+
+QByteArray StreamHash::result()
+{
+    QByteArray sum(HashSize, '\0');
+    crypto_generichash_final(&m_state->state, reinterpret_cast<unsigned char *>(sum.data()), HashSize);
+    return sum;
+}
+
 bool equalSecretly(QByteArrayView a, QByteArrayView b)
 {
     ready();

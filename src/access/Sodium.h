@@ -2,8 +2,9 @@
 
 // Every call into libsodium the program makes: the one AEAD (XChaCha20-
 // Poly1305 IETF) that seals a diary's key and its pages' texts, Argon2id for
-// the password file and the key files, the generic hash of the journal, random bytes, and memory locked against
-// swapping. Nothing else includes <sodium.h>, so the library is started one way and its constants are spelled once.
+// the password file and the key files, the generic hash of the journal and of the copies, random bytes, and memory
+// locked against swapping. Nothing else includes <sodium.h>, so the library is started one way and its constants are
+// spelled once.
 //
 // The library starts at the first call that needs it. Starting fails only
 // when the system cannot give it random numbers; then nothing here may run,
@@ -16,6 +17,7 @@
 #include <QByteArrayView>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -51,6 +53,24 @@ inline void randomBytes(char *out, std::size_t size)
 
 // The generic hash (BLAKE2b, no key) of `bytes`, out.size() bytes long.
 void genericHash(std::span<unsigned char> out, QByteArrayView bytes);
+
+// The generic hash (BLAKE2b, no key, HashSize bytes) of bytes handed over
+// piece by piece, as a copy reads a file.
+class StreamHash
+{
+public:
+    StreamHash();
+    ~StreamHash();
+    StreamHash(const StreamHash &) = delete;
+    StreamHash &operator=(const StreamHash &) = delete;
+
+    void add(QByteArrayView bytes);
+    QByteArray result();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Compares in a time that does not depend on where the bytes differ.
 bool equalSecretly(QByteArrayView a, QByteArrayView b);

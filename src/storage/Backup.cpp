@@ -1,12 +1,14 @@
 #include "storage/Backup.h"
 
 #include "access/DiaryKey.h"
+#include "access/Sodium.h"
 #include "platform/FileOps.h"
 #include "platform/FolderChoice.h"
 #include "platform/IniFile.h"
 #include "storage/Archive.h"
 #include "storage/BackupKeep.h"
 #include "storage/Catalogue.h"
+#include "storage/DiaryFiles.h"
 #include "storage/Journal.h"
 #include "storage/Record.h"
 
@@ -14,8 +16,6 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTextStream>
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,32 +44,7 @@ constexpr qint64 RacyMilliseconds = 2000;
 
 qint64 freeRoomStandIn = -1;
 
-// BLAKE2b over a stream of bytes: the one place that calls libsodium here.
-class Checksum
-{
-public:
-    static constexpr size_t Size = crypto_generichash_BYTES;
-
-    Checksum()
-    {
-        if (sodium_init() < 0 || crypto_generichash_init(&m_state, nullptr, 0, Size) != 0)
-            throw IoError(QStringLiteral("Impossibile calcolare il controllo delle copie."));
-    }
-    void add(QByteArrayView bytes)
-    {
-        crypto_generichash_update(&m_state, reinterpret_cast<const unsigned char *>(bytes.data()),
-                                  size_t(bytes.size()));
-    }
-    QByteArray result()
-    {
-        QByteArray sum(qsizetype(Size), '\0');
-        crypto_generichash_final(&m_state, reinterpret_cast<unsigned char *>(sum.data()), Size);
-        return sum;
-    }
-
-private:
-    crypto_generichash_state m_state{};
-};
+using Checksum = Sodium::StreamHash;
 
 FileOps::Operations &files()
 {
@@ -332,10 +307,10 @@ std::optional<Set> readSet(const QString &setPath, const QDateTime &made)
         if (entry.encrypted) {
             entry.keySize = number(QStringLiteral("DimensioneChiave"), good);
             entry.keyChecksum = QByteArray::fromHex(list.value(section, QStringLiteral("ControlloChiave")).toLatin1());
-            good = good && entry.keyChecksum.size() == qsizetype(Checksum::Size);
+            good = good && entry.keyChecksum.size() == qsizetype(Sodium::HashSize);
         }
         // A name that would lead out of the set folder is no diary of ours.
-        good = good && entry.size >= 0 && entry.checksum.size() == qsizetype(Checksum::Size) &&
+        good = good && entry.size >= 0 && entry.checksum.size() == qsizetype(Sodium::HashSize) &&
                entry.fileName.endsWith(Catalogue::extension()) && !entry.fileName.contains(u'/') &&
                !entry.fileName.contains(u'\\') && entry.fileName != Catalogue::extension();
         if (!good)
@@ -596,7 +571,8 @@ Restored restore(const QString &programFolder, const Set &set, const Entry &entr
         if (!refusal.isEmpty())
             throw IoError(refusal);
         const QString path = Catalogue::archivePathOf(folder, name);
-        if (!present(path) && !present(DiaryKey::keyPathOf(path)) && !present(JournalPathOf(path))) {
+        const QStringList companions = DiaryFiles::companionsOf(path);
+        if (!present(path) && std::none_of(companions.begin(), companions.end(), present)) {
             restored.diaryName = name;
             restored.archivePath = path;
             break;

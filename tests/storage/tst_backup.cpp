@@ -1,8 +1,10 @@
 #include "CrashLog.h"
 #include "support/Deadline.h"
 #include "support/Fixtures.h"
+#include "support/StandIns.h"
 
 #include "access/DiaryKey.h"
+#include "access/Sodium.h"
 #include "platform/FileOps.h"
 #include "platform/IniFile.h"
 #include "storage/Backup.h"
@@ -20,6 +22,7 @@
 #include <QTextStream>
 
 #include <sodium.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +35,6 @@ class TestBackup : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { DiaryKey::setCosts({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}); }
     void cleanup()
     {
         FileOps::setStandIn(nullptr);
@@ -59,6 +61,7 @@ private slots:
     void commandLine();
 
 private:
+    const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     // A program folder with a plain diary of three pages and an encrypted
     // one of two, and files that are no diary.
     static void makeDiaries(const fixtures::ProgramFolderFixture &folder)
@@ -240,9 +243,10 @@ void TestBackup::aCrashLeavesNoSetOrAWholeOne()
     QVERIFY(QDir().mkdir(folder.file(u"Copie"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     crashlog::Recorder recorder(folder.path());
-    recorder.install();
-    Backup::makeSet(folder.path(), when(), true);
-    FileOps::setStandIn(nullptr);
+    {
+        const standins::FileOpsStandIn recording(recorder);
+        Backup::makeSet(folder.path(), when(), true);
+    }
     const QList<crashlog::Op> log = recorder.log;
 
     // The recorder replays a rename as a new file and the old name's
