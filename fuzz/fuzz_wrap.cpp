@@ -35,11 +35,14 @@ double drawnWidth(const report::ReportFont &style, const QString &text)
     }();
     if (text.isEmpty())
         return 0;
+    // The font as the report asks for it, its kind included: the kind picks
+    // the fallback fonts of the characters the family lacks, and with a
+    // desktop's many fonts another kind draws them wider or narrower.
     QFont font(style.family);
     font.setPointSizeF(style.pointSize);
     font.setBold(style.bold);
-    if (style.fixedPitch)
-        font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(style.fixedPitch);
+    font.setStyleHint(style.fixedPitch ? QFont::TypeWriter : QFont::SansSerif);
     QTextLayout layout(text, font, &device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
