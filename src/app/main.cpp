@@ -1,7 +1,13 @@
 #include "app/Application.h"
 #include "app/SingleInstance.h"
+#include "platform/ProcessHardening.h"
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // First of all: nothing secret has been read yet.
+    if (!ProcessHardening::disableCoreDumps())
+        std::fputs("Ombrivo: impossibile disattivare i core dump del processo.\n", stderr);
     return RunOmbrivo(argc, argv, SingleInstance::claim);
 }

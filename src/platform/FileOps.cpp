@@ -272,6 +272,33 @@ public:
         return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid == ::geteuid();
     }
 
+    bool copyRights(Handle from, Handle to) override
+    {
+        const int fromFd = find(from);
+        const int toFd = find(to);
+        struct stat source
+        {
+        };
+        struct stat target
+        {
+        };
+        if (fromFd < 0 || toFd < 0)
+            return false;
+        if (::fstat(fromFd, &source) != 0 || ::fstat(toFd, &target) != 0)
+            return setError(qt_error_string(errno));
+        mode_t mode = source.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+        // Only what differs is changed: a file system without rights (FAT)
+        // shows the same for both and refuses any change.
+        if (target.st_gid != source.st_gid && ::fchown(toFd, uid_t(-1), source.st_gid) != 0) {
+            if (errno != EPERM)
+                return setError(qt_error_string(errno));
+            mode &= ~mode_t(S_IRWXG); // the group's rights would go to another group
+        }
+        if ((target.st_mode & 07777) != mode && ::fchmod(toFd, mode) != 0)
+            return setError(qt_error_string(errno));
+        return true;
+    }
+
     QString errorString() const override
     {
         const QMutexLocker lock(&m_mutex);
@@ -493,6 +520,8 @@ public:
     // The program's files are the user's own here.
     bool ownedByUser(const QString &path) override { return exists(path); }
 
+    bool copyRights(Handle, Handle) override { return true; }
+
     QString errorString() const override
     {
         const QMutexLocker lock(&m_mutex);
@@ -621,6 +650,10 @@ bool Forwarding::exists(const QString &path)
 bool Forwarding::ownedByUser(const QString &path)
 {
     return system().ownedByUser(path);
+}
+bool Forwarding::copyRights(Handle from, Handle to)
+{
+    return system().copyRights(from, to);
 }
 QString Forwarding::errorString() const
 {

@@ -88,6 +88,12 @@ public:
     // Whether the name itself (a link, never what it names) belongs to the
     // user the program runs as. False when it does not exist.
     virtual bool ownedByUser(const QString &path) = 0;
+    // Gives the open file `to` the rights and the group of the open file
+    // `from`, as far as the system lets: a file that takes another's place
+    // keeps what was chosen for it, never wider. The owner stays the user's;
+    // where the group cannot be given, its rights go. Windows keeps rights
+    // in the folder's lists, which a new file takes: nothing to do there.
+    virtual bool copyRights(Handle from, Handle to) = 0;
     // Why the last operation failed.
     virtual QString errorString() const = 0;
 };
@@ -114,6 +120,7 @@ public:
     bool isAt(Handle file, const QString &path) override;
     bool exists(const QString &path) override;
     bool ownedByUser(const QString &path) override;
+    bool copyRights(Handle from, Handle to) override;
     QString errorString() const override;
 };
 

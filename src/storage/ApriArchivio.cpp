@@ -5,10 +5,12 @@
 #include "help/Guida.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageDlg.h"
+#include "platform/ModalDialog.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WaitCursor.h"
 #include "storage/Archive.h"
 #include "storage/Catalogue.h"
+#include "storage/Decifra.h"
 #include "storage/Diary.h"
 #include "storage/DiaryConversion.h"
 #include "storage/EncryptionNotices.h"
@@ -199,6 +201,11 @@ void TfrmApriArchivio::btnConvertiClick()
         }
         if (!MessageDlg::confirm(encrypt ? EncryptConfirmation(entry) : DecryptConfirmation(entry), this))
             return;
+        if (!encrypt) {
+            TfrmDecifra asking(Catalogue::diaryNameOf(entry), this);
+            if (ModalDialog::open(asking) != QDialog::Accepted)
+                return;
+        }
         if (RunConversion(path, encrypt))
             MessageDlg::information(encrypt ? QStringLiteral("Il diario è stato cifrato con successo.")
                                             : QStringLiteral("Il diario è stato decifrato con successo."),

@@ -11,7 +11,7 @@ class TfrmApriArchivio;
 // The catalogue of diaries: lists the archives of the program folder (an
 // encrypted one marked with a padlock), opens the chosen diary in the page
 // editor, deletes it for good, or converts it: encrypts a diary in the
-// clear, decrypts an encrypted one.
+// clear, decrypts an encrypted one once the access password is typed again.
 class TfrmApriArchivio : public GradientForm
 {
     Q_OBJECT

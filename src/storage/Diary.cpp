@@ -15,6 +15,13 @@ bool keepsStoredField(const Page &page)
     return page.storedTesto && page.storedTesto->size() == FieldLayoutOf(Field::Testo).width;
 }
 
+// A field that holds no text at all, as a page made or saved without one
+// stores it.
+bool storedFieldBlank(const Page &page)
+{
+    return keepsStoredField(page) && page.storedTesto->count('\0') == page.storedTesto->size();
+}
+
 } // namespace
 
 bool Diary::isEncrypted(const QString &archivePath)
@@ -109,7 +116,9 @@ bool Diary::needsKey(const Page &page) const
 
 int Diary::save(Page &page, int number) const
 {
-    const bool typed = !keepsStoredField(page);
+    // With the key at hand, no text is sealed as any other: a blank field
+    // left among sealed ones would show which pages have a text.
+    const bool typed = !keepsStoredField(page) || (m_key && storedFieldBlank(page));
     if (typed && needsKey(page))
         throw IoError(QStringLiteral("Il testo riservato non può essere salvato: il diario è cifrato e la sua "
                                      "chiave non è stata aperta con la password."));
@@ -118,7 +127,9 @@ int Diary::save(Page &page, int number) const
     SealPage seal;
     QByteArray text;
     if (m_encrypted && typed) {
-        text = CodePage::toCp1252(page.Testo);
+        // A blank field kept is an empty text, whatever Testo says.
+        if (!keepsStoredField(page))
+            text = CodePage::toCp1252(page.Testo);
         seal = [this, &text, &written](TScheda &sealed, int at) {
             ReservedCipher::seal(sealed, at, text, *m_key);
             written = sealed;

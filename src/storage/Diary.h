@@ -67,7 +67,7 @@ public:
 
     // A new page: every text empty, its reserved field blank, so that a
     // save without a typed text writes an empty one whether or not the
-    // diary is unlocked.
+    // diary is unlocked: sealed when the key is held, blank otherwise.
     static Page blankPage();
 
     // Reads page `number` (1-based), its text opened. Throws IoError.
@@ -88,7 +88,8 @@ public:
 
     // Saves `page` over page `number`, or after the last one when `number`
     // is 0 (see SavePage), and returns the number it took. A page that keeps
-    // its stored field writes it back as it is; a typed text is sealed in an
+    // its stored field writes it back as it is, unless the field is blank
+    // and the key is held; a typed text, or that blank one, is sealed in an
     // encrypted diary, under the diary's lock, with the number the page
     // takes. `page` then is what is stored, its text opened. Throws IoError,
     // and throws rather than write a typed text in the clear when the key

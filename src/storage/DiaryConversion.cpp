@@ -4,6 +4,7 @@
 #include "storage/DiaryFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstring>
@@ -32,10 +33,26 @@ QString Native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The new file takes the place of the diary's name: where that name is a
+// link (a portable folder's way of reaching a diary kept elsewhere), the
+// link would give way to a file here, and the diary it names would stay as
+// it was, receiving no more pages.
+const QString &RefusingLinks(const QString &archivePath)
+{
+    const QFileInfo info(archivePath);
+    if (info.isSymLink())
+        throw Refused(QStringLiteral("Il diario %1 è un collegamento al file %2, e il programma non converte un "
+                                     "collegamento.\r\n\r\nPer convertire il diario, aprire quel file dalla sua "
+                                     "cartella e convertirlo lì, oppure copiarlo in questa cartella al posto del "
+                                     "collegamento.\r\n\r\nIl diario non è stato modificato.")
+                          .arg(Native(archivePath), Native(info.symLinkTarget())));
+    return archivePath;
+}
+
 } // namespace
 
 Conversion::Conversion(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm)
-    : m_direction(direction), m_archive(Archive::OpenArchive(archivePath, ArchiveAccess::Write))
+    : m_direction(direction), m_archive(Archive::OpenArchive(RefusingLinks(archivePath), ArchiveAccess::Write))
 {
     m_path = m_archive.path();
     m_newPath = DiaryFiles::convertedPathOf(m_path);
@@ -157,6 +174,10 @@ void Conversion::finish()
     }
 
     FileOps::Operations &files = FileOps::current();
+    // The diary keeps the rights and the group it had; given only now, so
+    // that a new file a crash leaves behind stays the user's alone.
+    if (!files.copyRights(m_archive.handle(), m_new))
+        fail(QStringLiteral("Impossibile dare al diario convertito i permessi del diario"), m_newPath);
     if (!files.syncFile(m_new))
         fail(QStringLiteral("Impossibile completare la scrittura del diario convertito"), m_newPath);
     const bool closed = files.close(m_new);

@@ -14,6 +14,9 @@
 // in the clear: that is what a crash between the two steps leaves, so at any
 // instant every page reads with the password, and none is lost.
 //
+// The new file takes the diary's rights and group. A diary whose name is a
+// link is refused: the link would give way to the new file.
+//
 // Nothing changes until every page has been converted: a page that cannot
 // be (a text too long to seal, a sealed text that does not open) refuses the
 // whole conversion, naming the pages, and the new file goes.

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,10 @@ const QString EncryptedInformation = u"Il diario è stato cifrato con successo."
 const QString DecryptedInformation = u"Il diario è stato decifrato con successo."_s;
 const QString CancelledInformation = u"La conversione è stata annullata: il diario non è stato modificato."_s;
 const QString SessionPasswordText = u"Nuova segreta"_s;
+const QString WrongPasswordWarning = u"Attenzione: password errata."_s;
+
+// How the password window of a decryption is ended.
+enum class Finish { Ok, Enter, Annulla, Escape };
 const QString GoneWarning = u"Il diario \"Diario\" non esiste più: è stato eliminato o spostato."_s;
 const QString LinkWarning = u"Il diario \"Diario\" è un collegamento simbolico: per sicurezza il programma installato "
                             u"non apre diari attraverso collegamenti.\r\n\r\nSpostare il file del diario nella "
@@ -76,6 +81,8 @@ bool drawsSomething(const QListWidgetItem *entry)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Finish)
 
 class TestApriArchivio : public QObject
 {
@@ -121,6 +128,8 @@ private slots:
     void encryptRefusedUnderInitialPassword();
     void convertCancelled();
     void decryptUnderAnotherPassword();
+    void decryptAsksForThePassword_data();
+    void decryptAsksForThePassword();
     void deleteTakesTheKeyFile();
 
 private:
@@ -132,9 +141,13 @@ private:
     void addFiles(const QStringList &names) const;
     void openFromHub() const;
     void select(const QString &entry) const;
+    void answerPassword(const QString &typed, Finish how);
     const QListWidgetItem *entry(const QString &text) const;
 
     std::unique_ptr<GuiSeams> m_seams;
+    // What the password window showed, and whether its edit was empty once
+    // it had been ended.
+    QStringList m_passwordWindow;
 };
 
 // Fresh screens for every test: nothing one test leaves behind reaches the
@@ -144,6 +157,7 @@ void TestApriArchivio::init()
     m_seams = std::make_unique<GuiSeams>();
     SessionPassword::set(SessionPasswordText);
     Screens::createAll();
+    m_passwordWindow.clear();
 }
 
 void TestApriArchivio::cleanup()
@@ -693,6 +707,36 @@ void TestApriArchivio::keysEqualClicks()
     QCOMPARE(outcomes[2], outcomes[0]);
 }
 
+// Answers the password window of each decryption from now on.
+void TestApriArchivio::answerPassword(const QString &typed, Finish how)
+{
+    ModalDialog::setStandIn([this, typed, how](QDialog &dialog) {
+        auto *edit = find<QLineEdit>(&dialog, "txtPassword");
+        m_passwordWindow << dialog.windowTitle() << find<QLabel>(&dialog, "lblMessaggio")->text()
+                         << edit->accessibleName()
+                         << (edit->echoMode() == QLineEdit::Password ? u"hidden"_s : u"shown"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.focusWidget(), edit);
+        type(edit, typed);
+        switch (how) {
+        case Finish::Ok:
+            click(&dialog, "btnOK");
+            break;
+        case Finish::Enter:
+            QTest::keyClick(edit, Qt::Key_Return);
+            break;
+        case Finish::Annulla:
+            click(&dialog, "btnAnnulla");
+            break;
+        case Finish::Escape:
+            QTest::keyClick(edit, Qt::Key_Escape);
+            break;
+        }
+        m_passwordWindow << (dialog.isVisible() ? u"still open"_s : u"closed"_s)
+                         << (edit->text().isEmpty() ? u"edit empty"_s : u"edit holds the password"_s);
+    });
+}
+
 const QListWidgetItem *TestApriArchivio::entry(const QString &text) const
 {
     const auto found = lstFiles()->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -751,9 +795,12 @@ void TestApriArchivio::convertsBothWays()
     const QString path = m_seams->folder.file(u"Diario.dia"_s);
     const QByteArray original = diaryWithSecrets(3);
     writeFile(path, original);
+    WriteStoredPassword(SessionPasswordText);
     openFromHub();
     select(u"Diario.dia"_s);
+    answerPassword(SessionPasswordText, Finish::Ok);
     press(find<QAbstractButton>(screen(), "btnConverti"), how);
+    QCOMPARE(m_passwordWindow, QStringList());
 
     auto records = messages();
     QCOMPARE(records.size(), 2);
@@ -778,8 +825,10 @@ void TestApriArchivio::convertsBothWays()
     QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
     QVERIFY2(records[0].second.contains(u"sarà decifrato"_s), qPrintable(records[0].second));
     QCOMPARE(records[1], informationBox(DecryptedInformation));
+    QCOMPARE(m_passwordWindow.value(m_passwordWindow.size() - 2), u"closed"_s);
     QCOMPARE(readFile(path), original);
-    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files), QStringList{u"Diario.dia"_s});
+    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files),
+             (QStringList{u"Diario.dia"_s, QFileInfo(PasswordFilePath()).fileName()}));
     QVERIFY(!drawsSomething(entry(u"Diario.dia"_s)));
     QVERIFY(screen()->isVisible());
     QVERIFY(!screen()->findChild<QProgressDialog *>());
@@ -854,8 +903,10 @@ void TestApriArchivio::decryptUnderAnotherPassword()
     writeFile(path, diaryWithSecrets(2));
     DiaryConversion::convert(path, DiaryConversion::Direction::Encrypt, u"ALTRA"_s);
     const QByteArray encrypted = readFile(path);
+    WriteStoredPassword(SessionPasswordText);
     openFromHub();
     select(u"Altrui.dia"_s);
+    answerPassword(SessionPasswordText, Finish::Ok);
     click(screen(), "btnConverti");
     const auto records = messages();
     QCOMPARE(records.size(), 2);
@@ -864,6 +915,68 @@ void TestApriArchivio::decryptUnderAnotherPassword()
     QVERIFY2(records[1].second.contains(u"un'altra password"_s), qPrintable(records[1].second));
     QCOMPARE(readFile(path), encrypted);
     QVERIFY(DiaryKey::isEncrypted(path));
+}
+
+void TestApriArchivio::decryptAsksForThePassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Finish>("how");
+    QTest::addColumn<bool>("decrypted");
+    QTest::addColumn<QStringList>("outcome"); // the window after the finish, then the boxes after the question
+
+    const QStringList done{u"closed"_s, u"edit empty"_s, DecryptedInformation};
+    const QStringList nothing{u"closed"_s, u"edit empty"_s};
+    QTest::newRow("OK") << SessionPasswordText << Finish::Ok << true << done;
+    QTest::newRow("Enter") << SessionPasswordText << Finish::Enter << true << done;
+    QTest::newRow("other letter case") << SessionPasswordText.toUpper() << Finish::Ok << true << done;
+    QTest::newRow("wrong, then left open") << u"Nuova segret"_s << Finish::Ok << false
+                                           << QStringList{u"still open"_s, u"edit empty"_s, WrongPasswordWarning};
+    QTest::newRow("wrong, by Enter") << u"sbagliata"_s << Finish::Enter << false
+                                     << QStringList{u"still open"_s, u"edit empty"_s, WrongPasswordWarning};
+    QTest::newRow("Annulla") << SessionPasswordText << Finish::Annulla << false << nothing;
+    QTest::newRow("Escape") << SessionPasswordText << Finish::Escape << false << nothing;
+}
+
+// Nobody at a running program turns a diary into a clear file without the
+// access password: a wrong one, or none, leaves every byte sealed.
+void TestApriArchivio::decryptAsksForThePassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(Finish, how);
+    QFETCH(bool, decrypted);
+    QFETCH(QStringList, outcome);
+    const QString path = m_seams->folder.file(u"Diario.dia"_s);
+    const QByteArray original = diaryWithSecrets(2);
+    writeFile(path, original);
+    DiaryConversion::convert(path, DiaryConversion::Direction::Encrypt, PasswordComparisonForm(SessionPasswordText));
+    const QByteArray encrypted = readFile(path);
+    const QByteArray key = readFile(path + u"-key"_s);
+    WriteStoredPassword(SessionPasswordText);
+    openFromHub();
+    select(u"Diario.dia"_s);
+    answerPassword(typed, how);
+    click(screen(), "btnConverti");
+
+    QCOMPARE(
+        m_passwordWindow.mid(0, 4),
+        (QStringList{u" Decifra il diario"_s, u"Per decifrare il diario \"Diario\" digitare la password di accesso:"_s,
+                     u"Password"_s, u"hidden"_s}));
+    QStringList seen = m_passwordWindow.mid(4);
+    const auto records = messages();
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
+    for (const Message &message : records.mid(1))
+        seen << message.second;
+    QCOMPARE(seen, outcome);
+    if (decrypted) {
+        QCOMPARE(readFile(path), original);
+        QVERIFY(!QFile::exists(path + u"-key"_s));
+    } else {
+        QCOMPARE(readFile(path), encrypted);
+        QCOMPARE(readFile(path + u"-key"_s), key);
+        QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files),
+                 (QStringList{u"Diario.dia"_s, u"Diario.dia-key"_s, QFileInfo(PasswordFilePath()).fileName()}));
+    }
 }
 
 // Deleting an encrypted diary takes its key file with it.

@@ -53,6 +53,8 @@ private slots:
     void typedTextIsSealedUnderTheLock();
     void lockedPageSavedKeepsItsSealedField();
     void typedTextNeverGoesInTheClearWhileLocked();
+    void noTextIsSealedWhenUnlocked_data();
+    void noTextIsSealedWhenUnlocked();
     void theKeyOutlivesNothing_data();
     void theKeyOutlivesNothing();
 
@@ -238,6 +240,53 @@ void TestDiary::typedTextNeverGoesInTheClearWhileLocked()
     QVERIFY(diary.needsKey(page));
     QVERIFY_THROWS_EXCEPTION(IoError, diary.save(page, 2));
     QCOMPARE(readFile(diary.path()), before);
+}
+
+void TestDiary::noTextIsSealedWhenUnlocked_data()
+{
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("takes");
+    QTest::newRow("unlocked, a page added") << true << 0 << 4;
+    QTest::newRow("unlocked, over a page without text") << true << 2 << 2;
+    QTest::newRow("locked, a page added") << false << 0 << 4;
+    QTest::newRow("locked, over a page without text") << false << 2 << 2;
+}
+
+// A page saved without a text, its field left as it was, is sealed like any
+// other when the key is held, so that the file does not show which pages
+// have a text; locked, there is nothing to seal it with and it stays blank.
+void TestDiary::noTextIsSealedWhenUnlocked()
+{
+    QFETCH(bool, unlocked);
+    QFETCH(int, number);
+    QFETCH(int, takes);
+    const QString path = makeDiary();
+    QByteArray bytes = readFile(path);
+    const QByteArray blank(5001, '\0');
+    bytes.replace(RecordSize + TestoAt, blank.size(), blank); // page 2 saved locked, without text
+    writeFile(path, bytes);
+    Diary diary;
+    diary.open(path);
+    if (unlocked)
+        QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
+    Page page = number == 0 ? Diary::blankPage() : diary.read(number);
+    QCOMPARE(page.Testo, QString());
+    page.Note = u"nota nuova"_s;
+    QVERIFY(!diary.needsKey(page));
+    QCOMPARE(diary.save(page, number), takes);
+
+    const QByteArray field = fieldOf(readFile(path), takes);
+    QCOMPARE(field == blank, !unlocked);
+    QCOMPARE(field.at(0), '\0');
+    if (unlocked)
+        QVERIFY(ReservedCipher::open(field, takes, *m_key) == std::optional<QByteArray>(QByteArray()));
+    QCOMPARE(page.storedTesto.value(), field);
+    QCOMPARE(page.Testo, QString());
+    const Page again = diary.read(takes);
+    QCOMPARE(again.Testo, QString());
+    QVERIFY(!again.testoSealed);
+    QCOMPARE(again.Note, u"nota nuova"_s);
 }
 
 void TestDiary::theKeyOutlivesNothing_data()

@@ -10,10 +10,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -118,6 +124,10 @@ private slots:
     void stoppedConversionLeavesAll();
     void waitsForAnotherWriter();
     void staleNewFileIsReplaced();
+    void linkIsRefused_data();
+    void linkIsRefused();
+    void rightsAndGroupKept_data();
+    void rightsAndGroupKept();
     void failedStepLeavesAll_data();
     void failedStepLeavesAll();
     void crashStates_data();
@@ -347,6 +357,83 @@ void TestDiaryConversion::staleNewFileIsReplaced()
     DiaryConversion::convert(path(), Direction::Decrypt, Password);
     QCOMPARE(readFile(path()), original);
     QCOMPARE(folderFiles(), QStringList{Diary});
+}
+
+void TestDiaryConversion::linkIsRefused_data()
+{
+    QTest::addColumn<Direction>("direction");
+    QTest::newRow("encrypt") << Direction::Encrypt;
+    QTest::newRow("decrypt") << Direction::Decrypt;
+}
+
+// A diary reached through a link (a portable folder's) is refused, by the
+// link's name: converting would put a file in the link's place and leave
+// the diary it names as it was. The link and the diary stay as they are.
+void TestDiaryConversion::linkIsRefused()
+{
+    QFETCH(Direction, direction);
+    const QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(Diary);
+    writeFile(real, diaryOf(sampleTexts()));
+    if (direction == Direction::Decrypt)
+        DiaryConversion::convert(real, Direction::Encrypt, Password);
+    const crashlog::Files before = crashlog::readFolder(elsewhere.path());
+    QVERIFY(QFile::link(real, path()));
+    const auto policy = qScopeGuard([was = FileOps::archiveLinks()] { FileOps::setArchiveLinks(was); });
+    FileOps::setArchiveLinks(FileOps::Links::Follow);
+
+    try {
+        DiaryConversion::convert(path(), direction, Password);
+        QFAIL("the conversion went through");
+    } catch (const IoError &refused) {
+        QVERIFY2(refused.description().contains(QDir::toNativeSeparators(path())), qPrintable(refused.description()));
+        QVERIFY2(refused.description().contains(u"collegamento"_s), qPrintable(refused.description()));
+    }
+    QVERIFY(QFileInfo(path()).isSymLink());
+    QCOMPARE(QFileInfo(path()).symLinkTarget(), real);
+    QCOMPARE(folderFiles(), QStringList{Diary});
+    QCOMPARE(crashlog::readFolder(elsewhere.path()), before);
+}
+
+void TestDiaryConversion::rightsAndGroupKept_data()
+{
+    QTest::addColumn<Direction>("direction");
+    QTest::newRow("encrypt") << Direction::Encrypt;
+    QTest::newRow("decrypt") << Direction::Decrypt;
+}
+
+// The converted diary keeps the rights and the group its owner gave the
+// diary, never narrower.
+void TestDiaryConversion::rightsAndGroupKept()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(Direction, direction);
+    writeFile(path(), diaryOf(sampleTexts()));
+    if (direction == Direction::Decrypt)
+        DiaryConversion::convert(path(), Direction::Encrypt, Password);
+    // Root gives the diary another group than its own; anyone else keeps
+    // the group the diary has.
+    const QByteArray name = QFile::encodeName(path());
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(name.constData(), uid_t(-1), gid_t(65534)), 0);
+    QCOMPARE(::chmod(name.constData(), 0640), 0);
+    struct stat before
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &before), 0);
+
+    DiaryConversion::convert(path(), direction, Password);
+    struct stat after
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino); // a new file, in the diary's place
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_uid, ::geteuid());
+#else
+    QSKIP("rights and groups of this kind are POSIX's");
+#endif
 }
 
 void TestDiaryConversion::failedStepLeavesAll_data()
