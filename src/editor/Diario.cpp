@@ -126,6 +126,9 @@ void TfrmDiario::ShowDiary(const QString &archivePath, const QString &diaryName)
 {
     ui->lblNome->setText(diaryName);
     m_diary.open(archivePath);
+    // What a look at the diary found is said once per opening.
+    m_clearPagesTold = false;
+    m_keyMissingTold = false;
     ui->txtTesto->setLimit(m_diary.reservedLimit(), StoredReservedSize);
 }
 
@@ -159,6 +162,21 @@ void TfrmDiario::FormShow()
     }
     ui->txtAutore->setText(defaults.autore);
     ui->txtLuogo->setText(defaults.luogo);
+    tellDiaryState();
+}
+
+// A diary whose key file did not come with it, or that a conversion left
+// half done, is said once per opening: when it opens, or at the first page
+// that shows it.
+void TfrmDiario::tellDiaryState()
+{
+    if (m_diary.keyMissing() && !m_keyMissingTold) {
+        m_keyMissingTold = true;
+        MessageDlg::warning(m_diary.keyMissingMessage(), this);
+    } else if (m_diary.clearPagesSeen() && !m_clearPagesTold) {
+        m_clearPagesTold = true;
+        MessageDlg::warning(Diary::interruptedConversionMessage(), this);
+    }
 }
 
 void TfrmDiario::closeEvent(QCloseEvent *event)
@@ -241,6 +259,7 @@ void TfrmDiario::setReservedText(const Page &page)
             this);
     ui->txtTesto->setPlainText(ReservedTextForEditing(CodePage::toCp1252(page.Testo)));
     m_shownReservedText = ui->txtTesto->exactText();
+    tellDiaryState();
 }
 
 void TfrmDiario::browse(BrowseCommand command)
@@ -291,6 +310,10 @@ void TfrmDiario::cmdSalvaClick()
         }
         Page page = ShownPage();
         const int number = PageNumberOf(ui->lblPosizione->text()); // 0 adds a page; below, the save fails
+        if (m_diary.needsKey(page) && m_diary.keyMissing()) {
+            MessageDlg::warning(m_diary.keyMissingMessage(), this);
+            return;
+        }
         if (m_diary.needsKey(page)) {
             MessageDlg::warning(QStringLiteral("Attenzione: rendere visibile il testo nascosto prima di salvare "
                                                "un nuovo testo riservato in un diario cifrato."),
@@ -308,6 +331,9 @@ void TfrmDiario::cmdSalvaClick()
             this);
     } catch (const ArchiveBlocked &blocked) {
         MessageDlg::warning(blocked.description(), this);
+    } catch (const Diary::Refused &refused) {
+        MessageDlg::warning(refused.description(), this);
+        tellDiaryState();
     } catch (const std::exception &) {
         MessageDlg::plain(ArchiveAccessMessage, this);
     }
@@ -421,6 +447,9 @@ bool TfrmDiario::unlock(const QString &typed)
     case Diary::Unlock::OtherPassword:
         refusal = QStringLiteral("Attenzione: i testi riservati di questo diario sono stati cifrati con un'altra "
                                  "password, e con quella attuale non possono essere mostrati.");
+        break;
+    case Diary::Unlock::KeyMissing:
+        refusal = m_diary.keyMissingMessage();
         break;
     case Diary::Unlock::KeyUnreadable:
         refusal = unlocking.reason + QStringLiteral("\r\n\r\nI testi riservati non possono essere mostrati.");

@@ -66,6 +66,7 @@ private:
     bool reservedTextShownFor(const QString &what);
     void setReservedText(const Page &page);
     bool unlock(const QString &typed);
+    void tellDiaryState();
     void setupStatusHints();
     void setupKeyboard();
 
@@ -77,4 +78,6 @@ private:
     Page m_page;
     // The reserved text as the edit showed it, to tell an edit.
     QString m_shownReservedText;
+    bool m_keyMissingTold = false;
+    bool m_clearPagesTold = false;
 };

@@ -25,6 +25,30 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// What an entry adds after the diary's name, drawn beside it: the entry's
+// text stays the name itself, which the commands take.
+constexpr int NoteRole = Qt::UserRole + 1;
+
+class NotedEntries : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString note = index.data(NoteRole).toString();
+        if (!note.isEmpty())
+            option->text += QStringLiteral(" (%1)").arg(note);
+    }
+};
+
+} // namespace
 
 TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
     : GradientForm(Colours::WorkTop, Colours::GradientEnd, parent), ui(std::make_unique<Ui::TfrmApriArchivio>())
@@ -32,6 +56,7 @@ TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
     ui->setupUi(this);
     ApplyFontPixelSizes(this);
     setContainer(ui->panContainer);
+    ui->lstFiles->setItemDelegate(new NotedEntries(ui->lstFiles));
 
     connect(ui->btnApri, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnApriClick);
     connect(ui->btnElimina, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnEliminaClick);
@@ -84,9 +109,21 @@ void TfrmApriArchivio::BuildList()
         auto *entry = new QListWidgetItem(name, list);
         entry->setFont(font);
         entry->setForeground(Qt::black);
-        const bool encrypted = Diary::isEncrypted(ArchivePathOf(name));
-        entry->setIcon(encrypted ? padlock : none);
-        entry->setData(Qt::AccessibleDescriptionRole, encrypted ? QStringLiteral("Diario cifrato") : QString());
+        const Diary::Look look = Diary::look(ArchivePathOf(name));
+        entry->setIcon(look.encrypted() ? padlock : none);
+        // What the note says beside the name, the description says too.
+        QString note;
+        QString description = look.encrypted() ? QStringLiteral("Diario cifrato") : QString();
+        if (look.keyMissing()) {
+            note = QStringLiteral("manca il file della chiave");
+            description += QStringLiteral(": ") + note;
+        } else if (look.interrupted()) {
+            note = QStringLiteral("conversione interrotta");
+            description += QStringLiteral(": ") + note;
+        }
+        entry->setData(NoteRole, note);
+        entry->setData(Qt::AccessibleDescriptionRole, description);
+        entry->setToolTip(description);
     }
     list->setUpdatesEnabled(true);
     ui->lblCreati->setText(QStringLiteral("Sono stati creati %1 diari.").arg(list->count()));

@@ -2,9 +2,15 @@
 
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
+#include "access/Sodium.h"
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
+#include "storage/Archive.h"
 #include "storage/ReservedCipher.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -22,18 +28,83 @@ bool storedFieldBlank(const Page &page)
     return keepsStoredField(page) && page.storedTesto->count('\0') == page.storedTesto->size();
 }
 
+bool blank(QByteArrayView field)
+{
+    return field.count('\0') == field.size();
+}
+
+// A field that begins as a sealed one does, with its zero byte, and holds
+// more: sealed, or a sealed one whose mark was damaged. A text in the clear
+// never begins with its terminator, and an empty one is blank.
+bool beginsSealed(QByteArrayView field)
+{
+    return !field.isEmpty() && field[0] == '\0' && !blank(field);
+}
+
+QByteArrayView bytesOf(const DataKey &key)
+{
+    return {reinterpret_cast<const char *>(key.bytes()), DataKey::Size};
+}
+
+// The pages a look reads at each end of a diary: a conversion seals or opens
+// every page, and the pages saved last lie at the end.
+constexpr int PagesLookedAt = 16;
+
 } // namespace
 
-bool Diary::isEncrypted(const QString &archivePath)
+Diary::Look Diary::look(const QString &archivePath)
 {
-    return DiaryKey::isEncrypted(archivePath);
+    Look look;
+    look.keyFile = DiaryKey::isEncrypted(archivePath);
+    try {
+        Archive archive = Archive::OpenArchive(archivePath);
+        const int count = archive.RecordCount();
+        const auto see = [&archive, &look](int from, int to) {
+            archive.SeekRecord(from);
+            for (int index = from; index < to; ++index) {
+                const TScheda record = archive.ReadRecord();
+                const QByteArrayView field = ReservedCipher::fieldOf(record);
+                if (ReservedCipher::isSealed(field))
+                    look.sealedSeen = true;
+                else if (!blank(field) && field[0] != '\0')
+                    look.clearSeen = true;
+            }
+        };
+        see(0, std::min(count, PagesLookedAt));
+        see(std::max(PagesLookedAt, count - PagesLookedAt), count);
+        archive.CloseArchive();
+    } catch (const IoError &) {
+        // A diary that cannot be read now is judged by its key file; its
+        // pages say more when they are read.
+    }
+    return look;
 }
 
 void Diary::open(const QString &archivePath)
 {
     m_key.reset();
+    m_keyFile.clear();
     m_path = archivePath;
-    m_encrypted = isEncrypted(archivePath);
+    m_look = look(archivePath);
+}
+
+QString Diary::keyMissingMessage() const
+{
+    return QStringLiteral("Attenzione: i testi riservati di questo diario sono cifrati, ma manca il file della sua "
+                          "chiave (%1), che deve trovarsi accanto al diario, nella stessa cartella. Senza di esso "
+                          "i testi riservati non possono essere mostrati né scritti; gli altri campi delle pagine "
+                          "si possono salvare. Rimettere il file della chiave al suo posto, ad esempio "
+                          "prendendolo dalla copia da cui viene il diario.")
+        .arg(QFileInfo(DiaryKey::keyPathOf(m_path)).fileName());
+}
+
+QString Diary::interruptedConversionMessage()
+{
+    return QStringLiteral("Attenzione: la cifratura o la decifratura di questo diario non si è conclusa, e alcune "
+                          "pagine hanno il testo riservato in chiaro nel file, accanto al file della chiave. Ogni "
+                          "pagina si legge con la password, e una pagina in chiaro viene cifrata quando la si "
+                          "salva con il testo visibile. Per completare la conversione, usare il pulsante Cifra o "
+                          "decifra nell'elenco dei diari.");
 }
 
 Diary::Unlocking Diary::unlock(const QString &typed)
@@ -44,18 +115,28 @@ Diary::Unlocking Diary::unlock(const QString &typed)
     } catch (const std::exception &) {
         return {Unlock::PasswordUnreadable, {}};
     }
-    if (!m_encrypted || m_key)
+    if (!encrypted() || m_key)
         return {};
+    if (keyMissing())
+        return {Unlock::KeyMissing, {}};
     std::optional<DataKey> key;
     DiaryKey::Outcome outcome = DiaryKey::Outcome::Malformed;
+    QByteArray keyFile;
     try {
-        outcome = DiaryKey::unwrap(DiaryKey::read(m_path), PasswordComparisonForm(typed), key);
+        keyFile = DiaryKey::read(m_path);
+        outcome = DiaryKey::unwrap(keyFile, PasswordComparisonForm(typed), key);
     } catch (const IoError &error) {
+        if (!DiaryKey::isEncrypted(m_path)) {
+            m_look.keyFile = false;
+            m_look.sealedSeen = true;
+            return {Unlock::KeyMissing, {}};
+        }
         return {Unlock::KeyUnreadable, error.description()};
     }
     switch (outcome) {
     case DiaryKey::Outcome::Opened:
         m_key = std::move(key);
+        m_keyFile = keyFile;
         return {};
     case DiaryKey::Outcome::WrongPassword:
         return {Unlock::OtherPassword, {}};
@@ -67,23 +148,30 @@ Diary::Unlocking Diary::unlock(const QString &typed)
 
 qsizetype Diary::reservedLimit() const
 {
-    return m_encrypted ? ReservedCipher::UsableSize : FieldLimit(Field::Testo);
+    return encrypted() ? ReservedCipher::UsableSize : FieldLimit(Field::Testo);
 }
 
-// Any field of an encrypted diary that does not carry the seal's mark (a
-// page saved before the diary was encrypted, or left empty) reads as a
-// plain text does.
 Page Diary::openText(Page page, int number) const
 {
     page.testoSealed = false;
+    page.testoInClear = false;
     if (!page.storedTesto)
         return page;
     const QByteArray &field = *page.storedTesto;
-    if (m_encrypted && ReservedCipher::isSealed(field)) {
-        const std::optional<QByteArray> text = m_key ? ReservedCipher::open(field, number, *m_key) : std::nullopt;
+    if (ReservedCipher::isSealed(field) && !encrypted())
+        m_look.sealedSeen = true; // the key file did not come with the diary
+    if (encrypted() && beginsSealed(field)) {
+        const bool sealed = ReservedCipher::isSealed(field);
+        const std::optional<QByteArray> text =
+            m_key && sealed ? ReservedCipher::open(field, number, *m_key) : std::nullopt;
         page.Testo = text ? CodePage::fromCp1252(*text) : QString();
         page.testoSealed = !text;
         return page;
+    }
+    if (encrypted() && !blank(field)) {
+        page.testoInClear = true;
+        if (m_look.keyFile)
+            m_look.clearSeen = true;
     }
     const qsizetype zero = field.indexOf('\0');
     page.Testo = CodePage::fromCp1252(zero < 0 ? QByteArrayView(field) : QByteArrayView(field).first(zero));
@@ -111,35 +199,78 @@ Diary::Browsed Diary::browse(BrowseCommand command, const QString &positionText)
 
 bool Diary::needsKey(const Page &page) const
 {
-    return m_encrypted && !m_key && !keepsStoredField(page);
+    return encrypted() && !m_key && !keepsStoredField(page);
 }
 
-int Diary::save(Page &page, int number) const
+// The key held was opened from the key file's bytes of the unlock. Other
+// bytes there now are the same key wrapped anew (a change of password, new
+// costs) or another diary's key (decrypted and encrypted again elsewhere):
+// only the session's password can tell, by opening it. No file at all is a
+// decryption made elsewhere.
+void Diary::checkKeyStillHeld()
+{
+    const Refused replaced(
+        QStringLiteral("Attenzione: la pagina non è stata salvata. Il diario è stato cifrato o decifrato da "
+                       "un'altra copia del programma dopo che i suoi testi riservati sono stati resi visibili "
+                       "qui, e la chiave aperta non è più la sua. Chiudere il diario e riaprirlo; copiare prima "
+                       "il testo scritto, se serve."));
+    QByteArray now;
+    try {
+        now = DiaryKey::read(m_path);
+    } catch (const IoError &) {
+        throw replaced;
+    }
+    if (now == m_keyFile)
+        return;
+    std::optional<DataKey> key;
+    if (!SessionPassword::isSet() ||
+        DiaryKey::unwrap(now, DiaryKey::PasswordForm(SessionPassword::comparisonForm()), key) !=
+            DiaryKey::Outcome::Opened ||
+        !Sodium::equalSecretly(bytesOf(*key), bytesOf(*m_key)))
+        throw replaced;
+    m_keyFile = now;
+}
+
+int Diary::save(Page &page, int number)
 {
     // With the key at hand, no text is sealed as any other: a blank field
-    // left among sealed ones would show which pages have a text.
-    const bool typed = !keepsStoredField(page) || (m_key && storedFieldBlank(page));
+    // left among sealed ones would show which pages have a text; and a text
+    // left in the clear by a conversion that did not end is sealed now.
+    const bool typed = !keepsStoredField(page) || (m_key && !beginsSealed(*page.storedTesto));
     if (typed && needsKey(page))
-        throw IoError(QStringLiteral("Il testo riservato non può essere salvato: il diario è cifrato e la sua "
-                                     "chiave non è stata aperta con la password."));
+        throw Refused(keyMissing() ? keyMissingMessage()
+                                   : QStringLiteral("Il testo riservato non può essere salvato: il diario è cifrato "
+                                                    "e la sua chiave non è stata aperta con la password."));
     const TScheda record = page.ToRecord();
     TScheda written = record;
-    SealPage seal;
     QByteArray text;
-    if (m_encrypted && typed) {
-        // A blank field kept is an empty text, whatever Testo says.
-        if (!keepsStoredField(page))
-            text = CodePage::toCp1252(page.Testo);
-        seal = [this, &text, &written](TScheda &sealed, int at) {
-            ReservedCipher::seal(sealed, at, text, *m_key);
-            written = sealed;
-        };
-    }
+    const bool sealing = encrypted() && typed;
+    // A blank field kept is an empty text, whatever Testo says.
+    if (sealing && !storedFieldBlank(page))
+        text = CodePage::toCp1252(page.Testo);
+    // Under the diary's lock, with the page about to be overwritten at hand:
+    // whatever this opening took the diary for, a typed text never replaces
+    // a sealed one without the key.
+    const SealPage seal = [this, typed, sealing, &text, &written](TScheda &sealed, int at, const TScheda *stored) {
+        if (typed && !m_key && stored && beginsSealed(ReservedCipher::fieldOf(*stored))) {
+            m_look.sealedSeen = true;
+            throw Refused(m_look.keyFile ? QStringLiteral("Il testo riservato non può essere salvato: il diario è "
+                                                          "cifrato e la sua chiave non è stata aperta con la "
+                                                          "password.")
+                                         : keyMissingMessage());
+        }
+        if (!sealing)
+            return;
+        checkKeyStillHeld();
+        ReservedCipher::seal(sealed, at, text, *m_key);
+        written = sealed;
+    };
     const int saved = SavePage(m_path, record, number, seal);
     page.storedTesto = ReservedCipher::fieldOf(written).toByteArray();
     if (typed) {
-        page.Testo = CodePage::fromCp1252(seal ? QByteArrayView(text) : written.view().fieldBytes(Field::Testo));
+        page.Testo = CodePage::fromCp1252(sealing ? QByteArrayView(text) : written.view().fieldBytes(Field::Testo));
         page.testoSealed = false;
+        page.testoInClear = !sealing && encrypted() && !blank(ReservedCipher::fieldOf(written));
     }
     return saved;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/DataKey.h"
+#include "platform/IoError.h"
 #include "storage/Page.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ public:
         WrongPassword,      // not the access password
         PasswordUnreadable, // the access password file cannot be read
         OtherPassword,      // the key file was made under another password
-        KeyUnreadable,      // the key file is missing or cannot be read
+        KeyMissing,         // sealed texts, and no key file beside the diary
+        KeyUnreadable,      // the key file cannot be read
         KeyDamaged,         // the key file is no key file
     };
     struct Unlocking
@@ -31,12 +33,29 @@ public:
     };
 
     // Works on the diary at `archivePath` from now on, locked: whether it
-    // is encrypted is decided here, by its key file.
+    // is encrypted is decided here (see Look).
     void open(const QString &archivePath);
 
-    // Whether the diary at `archivePath` is an encrypted one: what the list
-    // of diaries shows, and what an opening decides from.
-    static bool isEncrypted(const QString &archivePath);
+    // What a quick look at a diary tells: its key file, and the reserved
+    // fields of its first and last pages. A diary is encrypted when it has a
+    // key file, or when a sealed field shows without one (the key file did
+    // not come with the diary). Pages in the clear beside a key file are
+    // what an interrupted conversion leaves. The look reads a few pages
+    // only: a page seen later, while browsing, can still show a sealed field
+    // (see keyMissing()).
+    struct Look
+    {
+        bool keyFile = false;
+        bool sealedSeen = false;
+        bool clearSeen = false;
+        bool encrypted() const { return keyFile || sealedSeen; }
+        bool keyMissing() const { return !keyFile && sealedSeen; }
+        bool interrupted() const { return keyFile && clearSeen; }
+    };
+    static Look look(const QString &archivePath);
+
+    // Whether the diary at `archivePath` is an encrypted one (see Look).
+    static bool isEncrypted(const QString &archivePath) { return look(archivePath).encrypted(); }
 
     // Checks a typed password against the access password and, in an
     // encrypted diary not yet unlocked, opens the diary's key with it.
@@ -47,8 +66,16 @@ public:
     void lock() { m_key.reset(); }
 
     QString path() const { return m_path; }
-    bool encrypted() const { return m_encrypted; }
+    bool encrypted() const { return m_look.encrypted(); }
     bool unlocked() const { return m_key.has_value(); }
+    // Sealed texts and no key file: they can be neither shown nor written.
+    bool keyMissing() const { return m_look.keyMissing(); }
+    // Pages in the clear were seen beside the key file: a conversion that
+    // did not end (or a page of this kind read since the opening).
+    bool clearPagesSeen() const { return m_look.interrupted(); }
+    // Why texts cannot be shown or written without the key file, naming
+    // where it should be.
+    QString keyMissingMessage() const;
 
     // The most stored bytes a reserved text takes in this diary: less in an
     // encrypted one, where the seal takes its room in the same field.
@@ -56,9 +83,13 @@ public:
 
     // The page with its reserved text opened from its stored field (which
     // it keeps): in the clear, or unsealed with the key of page `number`.
-    // A sealed text that is not opened (the diary locked, or a field that
-    // does not open with this key for this page) leaves Testo empty and sets
-    // testoSealed.
+    // A sealed text that is not opened (the diary locked, the key missing,
+    // or a field that does not open with this key for this page) leaves
+    // Testo empty and sets testoSealed. In an encrypted diary, a field that
+    // begins as a sealed one does (a zero byte) but is not blank is a sealed
+    // text, damaged if its mark is not whole; a field in the clear there
+    // sets testoInClear. What a page shows is also what the diary learns:
+    // a sealed field seen without a key file, or a clear one beside it.
     Page openText(Page page, int number) const;
     Page openText(const TScheda &record, int number) const
     {
@@ -83,7 +114,8 @@ public:
     Browsed browse(BrowseCommand command, const QString &positionText) const;
 
     // Whether a save of `page` needs the key this diary does not hold: a
-    // text typed (no stored field kept) in an encrypted diary still locked.
+    // text typed (no stored field kept) in an encrypted diary still locked,
+    // or whose key file is missing.
     bool needsKey(const Page &page) const;
 
     // Saves `page` over page `number`, or after the last one when `number`
@@ -91,13 +123,34 @@ public:
     // its stored field writes it back as it is, unless the field is blank
     // and the key is held; a typed text, or that blank one, is sealed in an
     // encrypted diary, under the diary's lock, with the number the page
-    // takes. `page` then is what is stored, its text opened. Throws IoError,
-    // and throws rather than write a typed text in the clear when the key
-    // is not held.
-    int save(Page &page, int number) const;
+    // takes. A page in the clear of an encrypted diary is sealed too when
+    // the key is held. `page` then is what is stored, its text opened.
+    // Throws IoError, and throws rather than:
+    // - write a typed text in the clear when the key is not held;
+    // - write a typed text over a sealed field without the key (checked on
+    //   the stored page, under the lock, whatever the diary looked like);
+    // - seal under a key that is no longer the diary's: its key file was
+    //   removed or replaced by a conversion in another copy of the program
+    //   since the unlock.
+    // Each of these throws Refused, whose words are for the user.
+    int save(Page &page, int number);
+
+    // A save this diary refuses; nothing was written.
+    class Refused : public IoError
+    {
+    public:
+        using IoError::IoError;
+    };
+
+    // What the editor says when it meets, at the opening or on a page, a
+    // conversion that did not end.
+    static QString interruptedConversionMessage();
 
 private:
+    void checkKeyStillHeld();
+
     QString m_path;
-    bool m_encrypted = false;
+    mutable Look m_look;
     std::optional<DataKey> m_key;
+    QByteArray m_keyFile; // the key file's bytes the key was opened from
 };

@@ -163,8 +163,14 @@ int SaveLocked(const QString &archivePath, const TScheda &record, int number, co
         throw IoError(QStringLiteral("La pagina %1 non esiste più nell'archivio.").arg(number));
     const bool append = number == 0 || number == count + 1;
     TScheda sealed = record;
-    if (seal)
-        seal(sealed, append ? count + 1 : number);
+    if (seal) {
+        std::optional<TScheda> stored;
+        if (!append) {
+            archive.SeekRecord(number - 1);
+            stored = archive.ReadRecord();
+        }
+        seal(sealed, append ? count + 1 : number, stored ? &*stored : nullptr);
+    }
     if (append)
         return AppendLocked(archive.handle(), archive.path(), sealed);
     WriteOverJournaled(archive.handle(), archive.path(), number, sealed);

@@ -29,6 +29,9 @@ struct Page
     // diary locked, or a field that does not open with the diary's key):
     // Testo is then empty, and storedTesto keeps the field.
     bool testoSealed = false;
+    // Set when an encrypted diary's field holds its text in the clear (a
+    // conversion that did not end): a save with the key seals it.
+    bool testoInClear = false;
 
     static Page FromRecord(RecordView record);
     static Page FromRecord(const TScheda &record) { return FromRecord(record.view()); }
@@ -90,8 +93,10 @@ TScheda ReadPage(const QString &archivePath, int number);
 //
 // `seal`, when given, is handed the record and the number it takes, under the
 // diary's lock, just before it is written: an encrypted text is bound to its
-// page number, which a page added after the last one learns only then.
-using SealPage = std::function<void(TScheda &record, int number)>;
+// page number, which a page added after the last one learns only then. It
+// also sees the page it overwrites as stored (none for a page added), and
+// may refuse the save by throwing.
+using SealPage = std::function<void(TScheda &record, int number, const TScheda *stored)>;
 int SavePage(const QString &archivePath, const TScheda &record, int number, const SealPage &seal = {});
 
 // Browsing: which page first, previous, next and last lead to from the

@@ -53,12 +53,15 @@ private slots:
     void limitIsTheSealedSize();
     void keyGoesWithTheEditor_data();
     void keyGoesWithTheEditor();
+    void missingKeyFileIsSaid();
+    void interruptedConversionIsSaidAndMended();
 
 private:
     const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
     // A three-page diary whose texts are sealed under a key wrapped with
     // `keyPassword`; page 3's field is damaged when asked.
-    QString openEncrypted(const QString &keyPassword = u"SEGRETA"_s, bool damageThird = false)
+    QString openEncrypted(const QString &keyPassword = u"SEGRETA"_s, bool damageThird = false,
+                          const QList<int> &inTheClear = {}, bool keyFile = true)
     {
         m_key.emplace(DataKey::random());
         const DataKey &key = *m_key;
@@ -67,14 +70,16 @@ private:
             TScheda record;
             const QByteArray page = numberedPage(n);
             std::copy(page.begin(), page.end(), record.bytes.begin());
-            ReservedCipher::seal(record, n, QByteArray("testo segreto ").append(QByteArray::number(n)), key);
+            if (!inTheClear.contains(n))
+                ReservedCipher::seal(record, n, QByteArray("testo segreto ").append(QByteArray::number(n)), key);
             bytes.append(record.bytes.data(), RecordSize);
         }
         if (damageThird)
             bytes[2 * RecordSize + TestoAt + 100] = char(bytes[2 * RecordSize + TestoAt + 100] ^ 1);
         const QString path = f->seams.folder.file(u"Viaggi.dia"_s);
         writeFile(path, bytes);
-        DiaryKey::write(path, DiaryKey::wrap(key, keyPassword));
+        if (keyFile)
+            DiaryKey::write(path, DiaryKey::wrap(key, keyPassword));
         f->show(path);
         return path;
     }
@@ -253,6 +258,54 @@ void TestDiarioCifrato::keyGoesWithTheEditor()
     unlock();
     QCOMPARE(messages(), QList<Message>());
     QCOMPARE(testo()->toPlainText(), u"testo segreto 1"_s);
+}
+
+// Sealed texts whose key file did not come with the diary: said when the
+// diary opens and when the password is typed, naming the key file; the other
+// fields of a page still save, its sealed field kept byte for byte.
+void TestDiarioCifrato::missingKeyFileIsSaid()
+{
+    const QString path = openEncrypted(u"SEGRETA"_s, false, {}, false);
+    const QByteArray before = readFile(path);
+    const auto saysKeyMissing = [](const QList<Message> &said) {
+        return said.size() == 1 && said[0].first == MessageDlg::Kind::Warning &&
+               said[0].second.contains(u"manca il file della sua chiave (Viaggi.dia-key)"_s);
+    };
+    QVERIFY(f->editor()->Encrypted());
+    QVERIFY(saysKeyMissing(messages()));
+    unlock();
+    QVERIFY(saysKeyMissing(messages()));
+    QVERIFY(f->editor()->ReservedTextHidden());
+    f->click("cmdPrimo");
+    f->click("cmdAvanti");
+    f->edit("txtNote")->setText(u"nota nuova"_s);
+    f->click("cmdSalva");
+    QCOMPARE(messages(), QList<Message>{informationBox(Saved)});
+    QCOMPARE(fieldOf(readFile(path), 2), fieldOf(before, 2));
+    QCOMPARE(Page::FromRecord(ReadPage(path, 2)).Note, u"nota nuova"_s);
+}
+
+// A page in the clear beside the key file (a conversion that did not end) is
+// said once, shown with its text once unlocked, and sealed when saved.
+void TestDiarioCifrato::interruptedConversionIsSaidAndMended()
+{
+    const QString path = openEncrypted(u"SEGRETA"_s, false, {1, 2, 3});
+    const QList<Message> said = messages();
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said[0].first, MessageDlg::Kind::Warning);
+    QVERIFY2(said[0].second.contains(u"non si è conclusa"_s), qPrintable(said[0].second));
+    f->click("cmdPrimo");
+    f->click("cmdAvanti");
+    unlock();
+    QCOMPARE(messages(), QList<Message>());
+    QCOMPARE(testo()->toPlainText(), u"Testo 2"_s);
+    f->edit("txtNote")->setText(u"nota nuova"_s);
+    f->click("cmdSalva");
+    QCOMPARE(messages(), QList<Message>{informationBox(Saved)});
+    const QByteArray field = fieldOf(readFile(path), 2);
+    QCOMPARE(ReservedCipher::open(field, 2, *m_key).value(), QByteArray("Testo 2"));
+    QVERIFY(!fieldOf(readFile(path), 2).contains("Testo 2"));
+    QCOMPARE(testo()->toPlainText(), u"Testo 2"_s);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestDiarioCifrato)

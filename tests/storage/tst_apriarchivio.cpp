@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 
@@ -121,6 +122,8 @@ private slots:
     void keysEqualClicks_data();
     void keysEqualClicks();
     void padlockMarksEncryptedDiaries();
+    void listSaysWhatIsAmiss_data();
+    void listSaysWhatIsAmiss();
     void convertCommand();
     void convertsBothWays_data();
     void convertsBothWays();
@@ -737,6 +740,58 @@ void TestApriArchivio::answerPassword(const QString &typed, Finish how)
     });
 }
 
+void TestApriArchivio::listSaysWhatIsAmiss_data()
+{
+    QTest::addColumn<bool>("sealed");
+    QTest::addColumn<bool>("keyFile");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("sealed, key missing") << true << false << u"manca il file della chiave"_s;
+    QTest::newRow("clear beside a key: interrupted") << false << true << u"conversione interrotta"_s;
+    QTest::newRow("sealed with its key") << true << true << QString();
+}
+
+// A diary whose sealed texts came without their key file, or that a
+// conversion left half done, carries the padlock and a note after its name,
+// drawn beside it and said to assistive technology; the entry's text stays
+// the name the commands take.
+void TestApriArchivio::listSaysWhatIsAmiss()
+{
+    QFETCH(bool, sealed);
+    QFETCH(bool, keyFile);
+    QFETCH(QString, note);
+    const DataKey key = DataKey::random();
+    TScheda record;
+    const QByteArray page = numberedPage(1);
+    std::copy(page.begin(), page.end(), record.bytes.begin());
+    if (sealed)
+        ReservedCipher::seal(record, 1, "segreto", key);
+    const QString path = m_seams->folder.file(u"Viaggi.dia"_s);
+    writeFile(path, QByteArray(record.bytes.data(), RecordSize));
+    if (keyFile)
+        writeFile(DiaryKey::keyPathOf(path), DiaryKey::wrap(key, u"X"_s));
+    openFromHub();
+    const QListWidgetItem *found = entry(u"Viaggi.dia"_s);
+    QVERIFY(found);
+    QVERIFY(drawsSomething(found));
+    const QString description = u"Diario cifrato"_s + (note.isEmpty() ? QString() : u": "_s + note);
+    QCOMPARE(found->data(Qt::AccessibleDescriptionRole).toString(), description);
+    QCOMPARE(found->toolTip(), description);
+
+    // What the delegate lays out is the name and the note.
+    QStyleOptionViewItem option;
+    option.initFrom(lstFiles());
+    option.font = found->font();
+    const QModelIndex index = lstFiles()->model()->index(0, 0);
+    const int width = lstFiles()->itemDelegate()->sizeHint(option, index).width();
+    const QFontMetrics metrics(found->font());
+    const int named = metrics.horizontalAdvance(u"Viaggi.dia"_s);
+    const int noted = metrics.horizontalAdvance(u"Viaggi.dia ("_s + note + u')');
+    if (note.isEmpty())
+        QVERIFY2(width < noted, qPrintable(QString::number(width)));
+    else
+        QVERIFY2(width >= noted && noted > named, qPrintable(QString::number(width)));
+}
+
 const QListWidgetItem *TestApriArchivio::entry(const QString &text) const
 {
     const auto found = lstFiles()->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -747,7 +802,10 @@ const QListWidgetItem *TestApriArchivio::entry(const QString &text) const
 // its entry's text stays the file name.
 void TestApriArchivio::padlockMarksEncryptedDiaries()
 {
-    addFiles({u"Aperto.dia"_s, u"Chiuso.dia"_s});
+    addFiles({u"Aperto.dia"_s});
+    // Its page has no text: none in the clear beside the key.
+    writeFile(m_seams->folder.file(u"Chiuso.dia"_s),
+              page({"Autore", "Titolo", "01/01/2024", "Luogo", "", "Destinatario", "Note", "No"}));
     writeFile(m_seams->folder.file(u"Chiuso.dia-key"_s), DiaryKey::wrap(DataKey::random(), u"X"_s));
     openFromHub();
     QCOMPARE(entries(), (QStringList{u"Aperto.dia"_s, u"Chiuso.dia"_s}));

@@ -3,6 +3,7 @@
 
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 #include "access/Sodium.h"
 #include "platform/IoError.h"
 #include "storage/Diary.h"
@@ -57,6 +58,13 @@ private slots:
     void noTextIsSealedWhenUnlocked();
     void theKeyOutlivesNothing_data();
     void theKeyOutlivesNothing();
+    void sealedTextWithoutItsKeyFile_data();
+    void sealedTextWithoutItsKeyFile();
+    void damagedMarkIsUndecryptable();
+    void clearPageBesideTheKeyIsSealedOnSave_data();
+    void clearPageBesideTheKeyIsSealedOnSave();
+    void saveUnderAReplacedKey_data();
+    void saveUnderAReplacedKey();
 
 private:
     const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
@@ -78,6 +86,27 @@ private:
         writeFile(path, bytes);
         if (encrypted)
             DiaryKey::write(path, DiaryKey::wrap(*m_key, PasswordComparisonForm(keyPassword)));
+        return path;
+    }
+
+    // A diary of `pages` pages in the clear, but for those listed, sealed
+    // under a key whose file is written when `keyFile`.
+    QString makeMixedDiary(int pages, const QList<int> &sealed, bool keyFile)
+    {
+        m_key.emplace(DataKey::random());
+        QByteArray bytes;
+        for (int n = 1; n <= pages; ++n) {
+            TScheda record;
+            const QByteArray page = numberedPage(n);
+            std::copy(page.begin(), page.end(), record.bytes.begin());
+            if (sealed.contains(n))
+                ReservedCipher::seal(record, n, sealedText(n), *m_key);
+            bytes.append(record.bytes.data(), RecordSize);
+        }
+        const QString path = m_folder->file(u"Viaggi.dia"_s);
+        writeFile(path, bytes);
+        if (keyFile)
+            DiaryKey::write(path, DiaryKey::wrap(*m_key, PasswordComparisonForm(Password)));
         return path;
     }
 
@@ -135,7 +164,7 @@ void TestDiary::unlockOutcomes_data()
     QTest::newRow("key of another password")
         << true << Password << u"altra"_s << QByteArray() << false << Diary::Unlock::OtherPassword << QString();
     QTest::newRow("key file missing") << true << Password << Password << QByteArray("gone") << false
-                                      << Diary::Unlock::KeyUnreadable << QString();
+                                      << Diary::Unlock::KeyMissing << QString();
     QTest::newRow("key file damaged") << true << Password << Password
                                       << QByteArray(DiaryKey::HeaderSize + DiaryKey::SlotSize, 'x') << false
                                       << Diary::Unlock::KeyDamaged << QString();
@@ -315,6 +344,169 @@ void TestDiary::theKeyOutlivesNothing()
     QCOMPARE(page.Testo, QString());
     QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
     QCOMPARE(diary.read(1).Testo, QString::fromLatin1(sealedText(1)));
+}
+
+void TestDiary::sealedTextWithoutItsKeyFile_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("readFirst");
+    QTest::addColumn<bool>("knownBeforeSave");
+    // One page is sealed: the second of three, which a look at the ends of
+    // the diary sees, or the twentieth of forty, which it does not.
+    QTest::newRow("seen at the opening") << 3 << false << true;
+    QTest::newRow("seen when its page is read") << 40 << true << true;
+    QTest::newRow("seen only under the save's lock") << 40 << false << false;
+}
+
+// A diary whose key file did not come with it: its sealed text is never
+// replaced by a typed one, whatever the opening took the diary for; the
+// other fields still save, with the sealed bytes kept.
+void TestDiary::sealedTextWithoutItsKeyFile()
+{
+    QFETCH(int, pages);
+    QFETCH(bool, readFirst);
+    QFETCH(bool, knownBeforeSave);
+    const int sealed = pages == 3 ? 2 : 20;
+    const QString path = makeMixedDiary(pages, {sealed}, false);
+    const QByteArray before = readFile(path);
+    Diary diary;
+    diary.open(path);
+    if (readFirst) {
+        const Page shown = diary.read(sealed);
+        QVERIFY(shown.testoSealed);
+        QCOMPARE(shown.Testo, QString());
+    }
+    QCOMPARE(diary.keyMissing(), knownBeforeSave);
+    QCOMPARE(diary.encrypted(), knownBeforeSave);
+    QCOMPARE(Diary::look(path).keyMissing(), pages == 3);
+
+    Page typed = Diary::blankPage();
+    typed.Autore = u"Altro"_s;
+    typed.Testo = u"scritto senza chiave"_s;
+    typed.storedTesto.reset();
+    QCOMPARE(diary.needsKey(typed), knownBeforeSave);
+    try {
+        diary.save(typed, sealed);
+        QFAIL("a typed text replaced a sealed one");
+    } catch (const Diary::Refused &refused) {
+        QVERIFY2(refused.description().contains(u"Viaggi.dia-key"_s), qPrintable(refused.description()));
+    }
+    QCOMPARE(readFile(path), before);
+    QVERIFY(diary.keyMissing());
+    QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::KeyMissing);
+
+    Page kept = diary.read(sealed);
+    kept.Note = u"nota nuova"_s;
+    QVERIFY(!diary.needsKey(kept));
+    QCOMPARE(diary.save(kept, sealed), sealed);
+    QCOMPARE(fieldOf(readFile(path), sealed), fieldOf(before, sealed));
+    QCOMPARE(ReservedCipher::open(ReadPage(path, sealed), sealed, *m_key).value(), sealedText(sealed));
+    QCOMPARE(Page::FromRecord(ReadPage(path, sealed)).Note, u"nota nuova"_s);
+}
+
+// A field that begins as a sealed one but whose mark is damaged is a text
+// that cannot be opened, not an empty one; a save without edits keeps it.
+void TestDiary::damagedMarkIsUndecryptable()
+{
+    const QString path = makeDiary();
+    QByteArray bytes = readFile(path);
+    bytes[RecordSize + TestoAt + 2] = char(bytes[RecordSize + TestoAt + 2] ^ 0x20); // page 2's mark
+    writeFile(path, bytes);
+    Diary diary;
+    diary.open(path);
+    QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
+    Page page = diary.read(2);
+    QVERIFY(page.testoSealed);
+    QCOMPARE(page.Testo, QString());
+    QVERIFY(!page.testoInClear);
+    page.Note = u"nota nuova"_s;
+    QCOMPARE(diary.save(page, 2), 2);
+    QCOMPARE(fieldOf(readFile(path), 2), fieldOf(bytes, 2));
+}
+
+void TestDiary::clearPageBesideTheKeyIsSealedOnSave_data()
+{
+    QTest::addColumn<bool>("unlocked");
+    QTest::newRow("unlocked") << true;
+    QTest::newRow("locked") << false;
+}
+
+// Pages in the clear beside a key file are what an interrupted conversion
+// leaves: the look says so, such a page shows its text with a remark, and a
+// save with the key seals it; locked, its field stays as it is.
+void TestDiary::clearPageBesideTheKeyIsSealedOnSave()
+{
+    QFETCH(bool, unlocked);
+    QVERIFY(!Diary::look(makeDiary()).interrupted());
+    const QString path = makeMixedDiary(3, {1, 3}, true);
+    const Diary::Look look = Diary::look(path);
+    QVERIFY(look.encrypted());
+    QVERIFY(look.interrupted());
+    QVERIFY(!look.keyMissing());
+
+    Diary diary;
+    diary.open(path);
+    QVERIFY(diary.clearPagesSeen());
+    if (unlocked)
+        QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
+    Page page = diary.read(2);
+    QVERIFY(page.testoInClear);
+    QVERIFY(!page.testoSealed);
+    QCOMPARE(page.Testo, u"Testo 2"_s);
+    page.Note = u"nota nuova"_s;
+    QCOMPARE(diary.save(page, 2), 2);
+    const QByteArray field = fieldOf(readFile(path), 2);
+    QCOMPARE(ReservedCipher::isSealed(field), unlocked);
+    QCOMPARE(field.startsWith("Testo 2"), !unlocked);
+    if (unlocked)
+        QCOMPARE(ReservedCipher::open(field, 2, *m_key).value(), QByteArray("Testo 2"));
+    QCOMPARE(page.testoInClear, !unlocked);
+    QCOMPARE(diary.read(2).Testo, u"Testo 2"_s);
+}
+
+void TestDiary::saveUnderAReplacedKey_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("decrypted") << u"decrypted"_s << false;
+    QTest::newRow("encrypted again, a new key") << u"new key"_s << false;
+    QTest::newRow("the same key wrapped anew") << u"rewrapped"_s << true;
+    QTest::newRow("the same key under another password") << u"other password"_s << false;
+}
+
+// Another copy of the program converted the diary after this one opened its
+// key: a text sealed under the old key would be lost, so the save is refused
+// and nothing is written. The same key wrapped anew is still the diary's.
+void TestDiary::saveUnderAReplacedKey()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, saved);
+    SessionPassword::set(Password);
+    const QString path = makeDiary();
+    Diary diary;
+    diary.open(path);
+    QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
+    Page page = diary.read(2);
+
+    if (elsewhere == u"decrypted"_s)
+        QVERIFY(QFile::remove(DiaryKey::keyPathOf(path)));
+    else if (elsewhere == u"new key"_s)
+        DiaryKey::write(path, DiaryKey::wrap(DataKey::random(), PasswordComparisonForm(Password)));
+    else
+        DiaryKey::write(
+            path, DiaryKey::wrap(*m_key,
+                                 PasswordComparisonForm(elsewhere == u"rewrapped"_s ? Password : u"altra password"_s)));
+    const QByteArray before = readFile(path);
+    page.Testo = u"testo nuovo"_s;
+    page.storedTesto.reset();
+    if (saved) {
+        QCOMPARE(diary.save(page, 2), 2);
+        QCOMPARE(ReservedCipher::open(ReadPage(path, 2), 2, *m_key).value(), QByteArray("testo nuovo"));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(Diary::Refused, diary.save(page, 2));
+        QCOMPARE(readFile(path), before);
+    }
+    SessionPassword::clear();
 }
 
 QTEST_GUILESS_MAIN(TestDiary)
