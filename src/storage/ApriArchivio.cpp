@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -102,6 +103,13 @@ void TfrmApriArchivio::BuildList()
     // Every entry has a picture's room, so that the names stay aligned
     // whether a padlock stands before them or not.
     const QIcon padlock(QStringLiteral(":/images/diario_cifrato.svg"));
+    // A list in list mode has no icon size of its own until one is set, and
+    // then gives each entry the room its picture asks for, which a blank
+    // picture asks for in pixels of the device: one size for all.
+    if (!list->iconSize().isValid()) {
+        const int side = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+        list->setIconSize(QSize(side, side));
+    }
     QPixmap blank(list->iconSize());
     blank.fill(Qt::transparent);
     const QIcon none(blank);

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "access/CambiaPassword.h"
+#include "access/DiaryKey.h"
 #include "access/Password.h"
 #include "access/PasswordFile.h"
 #include "access/Sodium.h"
@@ -14,6 +15,8 @@
 #include "platform/ProgramFolder.h"
 #include "storage/ApriArchivio.h"
 #include "storage/CreaArchivio.h"
+#include "storage/Decifra.h"
+#include "storage/Diary.h"
 #include "storage/Page.h"
 
 #include "app/Avvio.h"
@@ -25,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,10 +79,31 @@ public:
             });
         WritePages(ProgramFolder::file(QStringLiteral("Diario di lavoro.dia")), {});
         WritePages(ProgramFolder::file(QStringLiteral("Ricordi di famiglia.dia")), {});
+        WriteEncrypted(EncryptedPath());
+    }
+
+    // An encrypted diary of one page, made as the program makes one: its
+    // key wrapped under the password, its text sealed by a save.
+    static void WriteEncrypted(const QString &path)
+    {
+        WritePages(path, {});
+        DiaryKey::write(path, DiaryKey::wrap(DataKey::random(), PasswordComparisonForm(InitialPassword())));
+        Diary diary;
+        diary.open(path);
+        if (diary.unlock(InitialPassword()).outcome != Diary::Unlock::Opened)
+            throw std::runtime_error("il diario cifrato di esempio non si apre con la password iniziale");
+        Page page;
+        page.Autore = QStringLiteral("Giulia Ferri");
+        page.Titolo = QStringLiteral("A Marco");
+        page.Data = QStringLiteral("08/04/2024");
+        page.Testo = QStringLiteral("Questa lettera la leggerai fra dieci anni.");
+        page.setCompleted(false);
+        diary.save(page, 0);
     }
 
     static QString InitialPassword() { return QString::fromUtf8(BuildSettings::InitialPassword); }
     static QString DiaryPath() { return ProgramFolder::file(SampleDiary + QStringLiteral(".dia")); }
+    static QString EncryptedPath() { return ProgramFolder::file(QStringLiteral("Lettere a Marco.dia")); }
 
 private:
     static void WritePages(const QString &path, const QList<Page> &pages)
@@ -126,15 +151,39 @@ std::unique_ptr<QWidget> CreaArchivio()
     return screen;
 }
 
-std::unique_ptr<QWidget> ApriArchivio()
+std::unique_ptr<QWidget> CreaArchivioCifrato()
+{
+    auto screen = CreaArchivio();
+    Find<QCheckBox>(*screen, "chkCifra")->setChecked(true);
+    return screen;
+}
+
+std::unique_ptr<QWidget> ApriArchivio(const QString &selected = SampleDiary)
 {
     auto screen = std::make_unique<TfrmApriArchivio>();
     screen->show();
     auto *list = Find<QListWidget>(*screen, "lstFiles");
-    const auto items = list->findItems(SampleDiary, Qt::MatchStartsWith);
+    const auto items = list->findItems(selected, Qt::MatchStartsWith);
     if (!items.isEmpty())
         list->setCurrentItem(items.first());
     return screen;
+}
+
+// The list with a copy of the encrypted diary that came without its key
+// file. Drawn last: the copy stays in the samples' folder.
+std::unique_ptr<QWidget> ApriArchivioSenzaChiave()
+{
+    const QString copy = ProgramFolder::file(QStringLiteral("Lettere a Marco (copia).dia"));
+    if (!QFile::copy(Samples::EncryptedPath(), copy))
+        throw std::runtime_error("copia del diario cifrato di esempio non riuscita");
+    return ApriArchivio(QStringLiteral("Lettere a Marco (copia)"));
+}
+
+std::unique_ptr<QWidget> Decifra()
+{
+    auto dialog = std::make_unique<TfrmDecifra>(QStringLiteral("Lettere a Marco"));
+    dialog->show();
+    return dialog;
 }
 
 std::unique_ptr<QWidget> Diario(bool revealed)
@@ -199,7 +248,9 @@ const Screen AllScreens[] = {
     {"cambia_password", Plain<TfrmCambiaPassword>},
     {"avvio", Plain<TfrmAvvio>},
     {"crea_diario", CreaArchivio},
-    {"apri_diario", ApriArchivio},
+    {"crea_diario_cifrato", CreaArchivioCifrato},
+    {"apri_diario", [] { return ApriArchivio(); }},
+    {"decifra", Decifra},
     {"diario", [] { return Diario(false); }},
     {"diario_testo", [] { return Diario(true); }},
     {"trova_filtri", OnDiary<TfrmTrovaPagina>},
@@ -211,6 +262,7 @@ const Screen AllScreens[] = {
     {"guida", Guida},
     {"info", Plain<TfrmInfo>},
     {"crediti", Plain<TfrmSplash>},
+    {"apri_diario_chiave", ApriArchivioSenzaChiave},
 };
 
 QImage Draw(QWidget &window)
