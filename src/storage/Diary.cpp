@@ -2,6 +2,7 @@
 
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "storage/ReservedCipher.h"
@@ -38,31 +39,65 @@ void Diary::open(const QString &archivePath)
 
 Diary::Unlocking Diary::unlock(const QString &typed)
 {
-    try {
-        if (!CheckAccessPassword(typed))
-            return {Unlock::WrongPassword, {}};
-    } catch (const std::exception &) {
-        return {Unlock::PasswordUnreadable, {}};
-    }
+    // The typed text against the password file: one derivation. Nothing
+    // when it is the access password.
+    const auto refused = [&typed]() -> std::optional<Unlocking> {
+        try {
+            if (!CheckAccessPassword(typed))
+                return Unlocking{Unlock::WrongPassword, {}};
+        } catch (const std::exception &) {
+            return Unlocking{Unlock::PasswordUnreadable, {}};
+        }
+        return std::nullopt;
+    };
     if (!m_encrypted || m_key)
-        return {};
-    std::optional<DataKey> key;
-    DiaryKey::Outcome outcome = DiaryKey::Outcome::Malformed;
+        return refused().value_or(Unlocking{});
+    QByteArray file;
     try {
-        outcome = DiaryKey::unwrap(DiaryKey::read(m_path), PasswordComparisonForm(typed), key);
+        file = DiaryKey::read(m_path);
     } catch (const IoError &error) {
-        return {Unlock::KeyUnreadable, error.description()};
+        return refused().value_or(Unlocking{Unlock::KeyUnreadable, error.description()});
     }
-    switch (outcome) {
+    // The key slot first: its seal proves the password it was made under,
+    // so the password file is checked only when no slot opens (a wrong
+    // password, or a key of another password) or when the password that
+    // opened one may not be the one in force.
+    const QString form = PasswordComparisonForm(typed);
+    const DiaryKey::PasswordForm passwordForm(form);
+    std::optional<DataKey> key;
+    QByteArray settled;
+    switch (DiaryKey::unwrap(file, passwordForm, key, settled)) {
     case DiaryKey::Outcome::Opened:
-        m_key = std::move(key);
-        return {};
-    case DiaryKey::Outcome::WrongPassword:
-        return {Unlock::OtherPassword, {}};
-    case DiaryKey::Outcome::Malformed:
         break;
+    case DiaryKey::Outcome::WrongPassword:
+        return refused().value_or(Unlocking{Unlock::OtherPassword, {}});
+    case DiaryKey::Outcome::Malformed:
+        return refused().value_or(Unlocking{Unlock::KeyDamaged, {}});
     }
-    return {Unlock::KeyDamaged, {}};
+    // The password in force is the one this session was let in with (or
+    // changed to), while the password file still holds a hash: that needs
+    // no second derivation. A slot a change of password left behind opens
+    // with the old password too, which must not unlock.
+    std::optional<Unlocking> outcome;
+    try {
+        const StoredPassword stored = ReadStoredPassword();
+        const bool inForce =
+            (stored.form == StoredPassword::Form::Hash && SessionPassword::matches(passwordForm.utf8())) ||
+            (stored.form == StoredPassword::Form::Legacy && !stored.value.isEmpty() && stored.value == form);
+        if (stored.form == StoredPassword::Form::Empty)
+            outcome = Unlocking{Unlock::WrongPassword, {}};
+        else if (!inForce)
+            outcome = refused();
+    } catch (const std::exception &) {
+        outcome = Unlocking{Unlock::PasswordUnreadable, {}};
+    }
+    if (outcome)
+        return *outcome;
+    m_key = std::move(key);
+    // Opened with the password in force: the slot of another password goes,
+    // and a slot made at lower costs is made again at the program's.
+    DiaryKey::settle(m_path, file, settled);
+    return {};
 }
 
 qsizetype Diary::reservedLimit() const
