@@ -63,6 +63,16 @@ void TfrmCambiaPassword::clearEdits()
     ui->lblMemory->clear();
 }
 
+QString TfrmCambiaPassword::doneMessage(const QStringList &oldStillOpens)
+{
+    QString done = QStringLiteral("Modifica della password completata con successo.");
+    if (!oldStillOpens.isEmpty())
+        done += QStringLiteral("\r\n\r\nLa vecchia password apre ancora questi diari cifrati finché non vengono "
+                               "riaperti con la nuova: %1.")
+                    .arg(oldStillOpens.join(QStringLiteral(", ")));
+    return done;
+}
+
 void TfrmCambiaPassword::cmdOKClick()
 {
     const QString failure = QStringLiteral("Attenzione: si è verificato un errore durante la procedura di modifica "
@@ -109,12 +119,7 @@ void TfrmCambiaPassword::cmdOKClick()
         MessageDlg::plain(failure, this);
         return;
     }
-    QString done = QStringLiteral("Modifica della password completata con successo.");
-    if (!result.oldStillOpens.isEmpty())
-        done += QStringLiteral("\r\n\r\nLa vecchia password apre ancora questi diari cifrati finché non vengono "
-                               "riaperti con la nuova: %1.")
-                    .arg(result.oldStillOpens.join(QStringLiteral(", ")));
-    MessageDlg::plain(done, this);
+    MessageDlg::plain(doneMessage(result.oldStillOpens), this);
     if (result.rewrapped > 0 &&
         PasswordLength(PasswordComparisonForm(ui->txtPasswordNew->text())) < EncryptionMinimumLength)
         MessageDlg::warning(QStringLiteral("Attenzione: la nuova password ha meno di %1 caratteri. I diari cifrati "
