@@ -1,9 +1,14 @@
 // The time of one save of a page, over an existing page and after the last
-// one, each pushed to the disk, and of one browsing step. The diary lies in a folder on the disk that
+// one, each pushed to the disk, of the login and of an encrypted diary's
+// unlock at the program's key costs, and of one browsing step. The diary lies in a folder on the disk that
 // holds the build (not in a memory file system), since a sync is the cost
 // being measured. --folder=PATH chooses another folder.
 
 #include "access/DiaryKey.h"
+#include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
+#include "platform/ProgramFolder.h"
+#include "storage/Diary.h"
 #include "storage/Page.h"
 #include "storage/ReservedCipher.h"
 
@@ -83,8 +88,8 @@ void SaveSealedInPlace(benchmark::State &state)
 }
 BENCHMARK(SaveSealedInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
-// The unlock of an encrypted diary: one Argon2id at the program's costs and
-// the key's unwrapping.
+// The unlock of an encrypted diary's key file: one Argon2id at the program's
+// costs and the key's unwrapping.
 void UnlockKey(benchmark::State &state)
 {
     const QByteArray file = DiaryKey::wrap(DataKey::random(), QStringLiteral("SEGRETA"));
@@ -94,6 +99,43 @@ void UnlockKey(benchmark::State &state)
     }
 }
 BENCHMARK(UnlockKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The login: the typed password checked against the password file, whose
+// hash is at the program's costs (one Argon2id).
+void Login(benchmark::State &state)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/ombrivo-bench-XXXXXX"));
+    ProgramFolder::setStandIn(dir.path());
+    WriteStoredPassword(QStringLiteral("segreta della prova"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CheckAccessPassword(QStringLiteral("segreta della prova")));
+    ProgramFolder::setStandIn(QString());
+}
+BENCHMARK(Login)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The editor's unlock of an encrypted diary, as after the login: the key
+// file read and opened with the typed password (one Argon2id), the password
+// file looked at, the key held; then locked again for the next round.
+void UnlockDiary(benchmark::State &state)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/ombrivo-bench-XXXXXX"));
+    ProgramFolder::setStandIn(dir.path());
+    const QString password = QStringLiteral("segreta della prova");
+    WriteStoredPassword(password);
+    SessionPassword::set(password);
+    const QString path = makeDiary(dir);
+    DiaryKey::write(path, DiaryKey::wrap(DataKey::random(), PasswordComparisonForm(password)));
+    Diary diary;
+    diary.open(path);
+    for (auto _ : state) {
+        if (diary.unlock(password).outcome != Diary::Unlock::Opened)
+            state.SkipWithError("the diary did not open");
+        diary.lock();
+    }
+    SessionPassword::clear();
+    ProgramFolder::setStandIn(QString());
+}
+BENCHMARK(UnlockDiary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // One step of browsing, as the editor's next-page command takes it: the
 // archive opened (its lock and its journal looked at), the count and the page

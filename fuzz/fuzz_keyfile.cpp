@@ -1,12 +1,15 @@
 // The key file of an encrypted diary, as read from the disk, on any bytes.
 // The first input byte picks whether the file is the input itself or a real
-// key file changed at one place. Properties: reading either refuses the file
-// or hands over exactly its bytes, of one of the two sizes; a file is
-// well-formed only with one or two slots and costs within the ceilings; a
-// real file opens with its password and gives back its key, and changed at
-// any byte it never opens; bytes that are not a real file never open. The
-// costs of a well-formed input are lowered before it is tried, so that a run
-// is not spent deriving keys.
+// key file changed at one place: one slot, as a new diary's, or two, as a
+// change of password leaves it (the new password's slot, then the old one's).
+// Properties: reading either refuses the file or hands over exactly its
+// bytes, of one of the two sizes; a file is well-formed only with one or two
+// slots and costs within the ceilings; a real file opens with its password
+// and gives back its key, and a slot changed at any byte never opens; bytes
+// that are not a real file never open. A two-slot file opened with the new
+// password settles into one slot that the new password opens, giving the same
+// key, and the old one never. The costs of a well-formed input are lowered
+// before it is tried, so that a run is not spent deriving keys.
 
 #include "FuzzSupport.h"
 
@@ -17,6 +20,39 @@
 #include <QtEndian>
 
 #include <cstdint>
+#include <optional>
+
+namespace {
+
+const QString NewPassword = QStringLiteral("SEGRETA");
+const QString OldPassword = QStringLiteral("VECCHIA");
+
+// A key file as a change of password leaves it before the old slot goes,
+// made once by the change's own code, and its key.
+struct TwoSlots
+{
+    std::optional<DataKey> key;
+    QByteArray file;
+};
+
+const TwoSlots &twoSlots()
+{
+    static const TwoSlots made = [] {
+        TwoSlots two;
+        const QString folder = fuzz::scratchFile(QStringLiteral("cambio"));
+        FUZZ_CHECK(QDir().mkpath(folder));
+        const QString diary = folder + QStringLiteral("/diario.dia");
+        two.key = DataKey::random();
+        DiaryKey::write(diary, DiaryKey::wrap(*two.key, OldPassword));
+        DiaryKey::Rewrap rewrap(folder + u'/', OldPassword, NewPassword);
+        two.file = DiaryKey::read(diary);
+        FUZZ_CHECK(two.file.size() == DiaryKey::MaxFileSize);
+        return two;
+    }();
+    return made;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -28,13 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     (void)cheap;
     const bool real = data[0] % 2 == 1;
+    const bool two = real && (data[0] & 2) != 0;
     const int where = data[1];
     QByteArray file = fuzz::bytesOf(data + 2, size - 2).toByteArray();
-    const DataKey key = DataKey::random();
+    const DataKey oneSlotKey = DataKey::random();
+    const DataKey &key = two ? *twoSlots().key : oneSlotKey;
+    // The slot changed, -1 for none (or the header).
+    int changedSlot = -1;
     if (real) {
-        file = DiaryKey::wrap(key, QStringLiteral("SEGRETA"));
-        if (where != 0)
-            file[where % file.size()] = char(file[where % file.size()] ^ 0x01);
+        file = two ? twoSlots().file : DiaryKey::wrap(key, NewPassword);
+        if (where != 0) {
+            const qsizetype at = where % file.size();
+            file[at] = char(file[at] ^ 0x01);
+            if (at >= DiaryKey::HeaderSize)
+                changedSlot = int((at - DiaryKey::HeaderSize) / DiaryKey::SlotSize);
+        }
     }
 
     const QString diary = fuzz::scratchFile(QStringLiteral("diario.dia"));
@@ -61,10 +105,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     std::optional<DataKey> opened;
-    const DiaryKey::Outcome outcome = DiaryKey::unwrap(file, QStringLiteral("SEGRETA"), opened);
-    const bool untouched = real && where == 0;
-    FUZZ_CHECK((outcome == DiaryKey::Outcome::Opened) == untouched);
-    if (untouched)
+    QByteArray settled;
+    const DiaryKey::Outcome outcome = DiaryKey::unwrap(file, NewPassword, opened, settled);
+    // A header changed never leaves the file well-formed.
+    FUZZ_CHECK(!real || where == 0 || changedSlot >= 0);
+    const bool newOpens = real && (where == 0 || changedSlot != 0);
+    FUZZ_CHECK((outcome == DiaryKey::Outcome::Opened) == newOpens);
+    if (newOpens)
         FUZZ_CHECK(std::memcmp(opened->bytes(), key.bytes(), DataKey::Size) == 0);
+    if (!two)
+        return 0;
+    std::optional<DataKey> byOld;
+    const bool oldOpens = where == 0 || changedSlot != 1;
+    FUZZ_CHECK((DiaryKey::unwrap(file, OldPassword, byOld) == DiaryKey::Outcome::Opened) == oldOpens);
+    if (oldOpens)
+        FUZZ_CHECK(std::memcmp(byOld->bytes(), key.bytes(), DataKey::Size) == 0);
+    if (newOpens) {
+        FUZZ_CHECK(settled.size() == DiaryKey::HeaderSize + DiaryKey::SlotSize && DiaryKey::isWellFormed(settled));
+        std::optional<DataKey> again;
+        FUZZ_CHECK(DiaryKey::unwrap(settled, NewPassword, again) == DiaryKey::Outcome::Opened);
+        FUZZ_CHECK(std::memcmp(again->bytes(), key.bytes(), DataKey::Size) == 0);
+        FUZZ_CHECK(DiaryKey::unwrap(settled, OldPassword, again) == DiaryKey::Outcome::WrongPassword);
+    }
     return 0;
 }

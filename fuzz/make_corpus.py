@@ -219,6 +219,8 @@ SEEDS["sealed"] = {
 SEEDS["keyfile"] = {
     "real": bytes([1, 0]),
     "real-changed": bytes([1, 40]),
+    "real-two-slots": bytes([3, 0]),
+    "real-two-slots-changed": bytes([3, 150]),
     "header": bytes([0, 0]) + b"OMBKEY\x01\x00\x01" + bytes(7) + bytes(104),
     "two-slots": bytes([0, 0]) + b"OMBKEY\x01\x00\x02" + bytes(7) + bytes(208),
     "short": bytes([0, 0]) + b"OMBKEY",

@@ -63,6 +63,16 @@ void TfrmCambiaPassword::clearEdits()
     ui->lblMemory->clear();
 }
 
+QString TfrmCambiaPassword::doneMessage(const QStringList &oldStillOpens)
+{
+    QString done = QStringLiteral("Modifica della password completata con successo.");
+    if (!oldStillOpens.isEmpty())
+        done += QStringLiteral("\r\n\r\nLa vecchia password apre ancora questi diari cifrati finché non vengono "
+                               "riaperti con la nuova: %1.")
+                    .arg(oldStillOpens.join(QStringLiteral(", ")));
+    return done;
+}
+
 void TfrmCambiaPassword::cmdOKClick()
 {
     const QString failure = QStringLiteral("Attenzione: si è verificato un errore durante la procedura di modifica "
@@ -91,31 +101,36 @@ void TfrmCambiaPassword::cmdOKClick()
         return;
     }
     // The keys of the encrypted diaries follow the password.
-    QStringList keptTheirOwn;
+    PasswordChange::Result result;
     try {
         WaitCursor wait;
         QProgressDialog progress(QStringLiteral("Aggiornamento delle chiavi dei diari cifrati..."), QString(), 0, 0,
                                  this);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(500);
-        keptTheirOwn =
-            PasswordChange::run(ProgramFolder::path(), ui->txtPasswordOld->text(), ui->txtPasswordNew->text(),
-                                [&progress](PasswordChange::Step step, int done, int total) {
-                                    if (step != PasswordChange::Step::NewSlots)
-                                        return;
-                                    progress.setMaximum(total);
-                                    progress.setValue(done);
-                                })
-                .keptTheirOwn;
+        result = PasswordChange::run(ProgramFolder::path(), ui->txtPasswordOld->text(), ui->txtPasswordNew->text(),
+                                     [&progress](PasswordChange::Step step, int done, int total) {
+                                         if (step != PasswordChange::Step::NewSlots)
+                                             return;
+                                         progress.setMaximum(total);
+                                         progress.setValue(done);
+                                     });
     } catch (const std::exception &) {
         MessageDlg::plain(failure, this);
         return;
     }
-    MessageDlg::plain(QStringLiteral("Modifica della password completata con successo."), this);
-    if (!keptTheirOwn.isEmpty())
+    MessageDlg::plain(doneMessage(result.oldStillOpens), this);
+    if (result.rewrapped > 0 &&
+        PasswordLength(PasswordComparisonForm(ui->txtPasswordNew->text())) < EncryptionMinimumLength)
+        MessageDlg::warning(QStringLiteral("Attenzione: la nuova password ha meno di %1 caratteri. I diari cifrati "
+                                           "sono protetti quanto la password che li apre: una password così corta li "
+                                           "rende più facili da aprire per chi ne ha una copia.")
+                                .arg(EncryptionMinimumLength),
+                            this);
+    if (!result.keptTheirOwn.isEmpty())
         MessageDlg::plain(QStringLiteral("I testi riservati di questi diari cifrati restano legati alla password "
                                          "con cui erano stati cifrati, che non è quella appena sostituita: %1.")
-                              .arg(keptTheirOwn.join(QStringLiteral(", "))),
+                              .arg(result.keptTheirOwn.join(QStringLiteral(", "))),
                           this);
     close();
 }

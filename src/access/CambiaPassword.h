@@ -2,6 +2,8 @@
 
 #include "widgets/GradientForm.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace Ui {
@@ -17,6 +19,11 @@ class TfrmCambiaPassword : public GradientForm
 public:
     explicit TfrmCambiaPassword(QWidget *parent = nullptr);
     ~TfrmCambiaPassword() override;
+
+    // What the screen says when the change is done: that it is, and, when
+    // the old password's slot could not leave some key files, which diaries
+    // it still opens (until they are next opened).
+    static QString doneMessage(const QStringList &oldStillOpens);
 
 signals:
     // The screen has closed, whether the password was changed or not.

@@ -168,12 +168,49 @@ bool isWellFormed(const QByteArray &file)
 
 Outcome unwrap(const QByteArray &file, const PasswordForm &passwordForm, std::optional<DataKey> &key)
 {
+    QByteArray settled;
+    return unwrap(file, passwordForm, key, settled);
+}
+
+Outcome unwrap(const QByteArray &file, const PasswordForm &passwordForm, std::optional<DataKey> &key,
+               QByteArray &settled)
+{
     key.reset();
+    settled.clear();
     const std::optional<QList<QByteArray>> wrappings = slotsOf(file);
     if (!wrappings || !isWellFormed(file))
         return Outcome::Malformed;
     Outcome outcome = Outcome::WrongPassword;
-    openingSlot(*wrappings, passwordForm, key, outcome);
+    const int opening = openingSlot(*wrappings, passwordForm, key, outcome);
+    if (opening < 0)
+        return outcome;
+    const QByteArray &slot = wrappings->at(opening);
+    if (Sodium::belowCosts(costsOf(slot)))
+        settled = fileOf({slotFor(*key, passwordForm)});
+    else if (wrappings->size() > 1)
+        settled = fileOf({slot});
+    return outcome;
+}
+
+bool settle(const QString &archivePath, const QByteArray &opened, const QByteArray &settled) noexcept
+{
+    try {
+        if (settled.isEmpty() || read(archivePath) != opened)
+            return false;
+        write(archivePath, settled);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+Outcome openInForce(const QString &archivePath, const PasswordForm &inForce, std::optional<DataKey> &key)
+{
+    const QByteArray file = read(archivePath);
+    QByteArray settled;
+    const Outcome outcome = unwrap(file, inForce, key, settled);
+    if (outcome == Outcome::Opened && !settled.isEmpty())
+        settle(archivePath, file, settled);
     return outcome;
 }
 
@@ -271,11 +308,21 @@ void Rewrap::rollBack() noexcept
     m_changed.clear();
 }
 
-void Rewrap::finish()
+QStringList Rewrap::finish() noexcept
 {
-    for (const Entry &entry : std::as_const(m_changed))
-        write(entry.archivePath, entry.newOnly);
+    QStringList left;
+    for (const Entry &entry : std::as_const(m_changed)) {
+        try {
+            write(entry.archivePath, entry.newOnly);
+        } catch (...) {
+            try {
+                left.append(QFileInfo(entry.archivePath).completeBaseName());
+            } catch (...) {
+            }
+        }
+    }
     m_changed.clear();
+    return left;
 }
 
 } // namespace DiaryKey

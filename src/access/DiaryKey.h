@@ -74,6 +74,25 @@ bool isWellFormed(const QByteArray &file);
 // Opens a key file's bytes with a password's comparison form.
 Outcome unwrap(const QByteArray &file, const PasswordForm &passwordForm, std::optional<DataKey> &key);
 
+// As unwrap, and, when the password opens the file, what the file should
+// become once that password is known to be the one in force: one slot, the
+// one that opened (the other, left by a change of password that was stopped
+// or could not end, dropped), made again at the program's costs when it cost
+// less. `settled` is empty when the file is already so.
+Outcome unwrap(const QByteArray &file, const PasswordForm &passwordForm, std::optional<DataKey> &key,
+               QByteArray &settled);
+
+// Replaces the key file of a diary with `settled` when it still holds
+// `opened`, through the safe-file module. False when the file changed in
+// between or could not be replaced: it stays as it was, and opens as it did.
+bool settle(const QString &archivePath, const QByteArray &opened, const QByteArray &settled) noexcept;
+
+// Opens a diary's key with the password in force (the session's) and
+// settles its key file (see the four-argument unwrap): the slot another
+// password left there goes. Throws IoError as read() does; a failure to
+// settle is silent, since the key opened all the same.
+Outcome openInForce(const QString &archivePath, const PasswordForm &inForce, std::optional<DataKey> &key);
+
 // Reads the key file of a diary: a regular file of one of the two sizes,
 // never through a link. Throws IoError with an Italian reason otherwise
 // (missing, a FIFO, huge, truncated).
@@ -106,12 +125,17 @@ public:
     // program can read: they are left as they are.
     const QStringList &keptTheirOwn() const { return m_kept; }
 
+    // How many key files now hold a slot for the new password.
+    qsizetype rewrapped() const { return m_changed.size(); }
+
     // The password file could not be changed: every key file back as it was.
     void rollBack() noexcept;
 
-    // The new password is in force: the old one's slots go. Throws IoError;
-    // the new password opens every diary all the same.
-    void finish();
+    // The new password is in force: the old one's slots go. Gives the names
+    // of the diaries whose file could not be replaced: the new password opens
+    // them all the same, and the old one too until they are next opened with
+    // the new one (see openInForce).
+    QStringList finish() noexcept;
 
 private:
     struct Entry

@@ -20,3 +20,14 @@ bool InitialPasswordInForce()
 {
     return !SessionPassword::isSet() || CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword));
 }
+
+EncryptionBar EncryptionBarNow()
+{
+    if (InitialPasswordInForce())
+        return EncryptionBar::InitialPassword;
+    if (StoredPasswordWasReversible())
+        return EncryptionBar::ReversiblePassword;
+    if (SessionPassword::tooShortForEncryption())
+        return EncryptionBar::ShortPassword;
+    return EncryptionBar::None;
+}

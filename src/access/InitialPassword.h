@@ -20,3 +20,11 @@ bool PlaceInitialPasswordFile(const QString &folder);
 // to read (or no password was given this run). Reads the password file
 // afresh; throws PasswordReadError as CheckAccessPassword does.
 bool InitialPasswordInForce();
+
+// What stands in the way of wrapping a diary key under the session's
+// password now: the initial password (see above), a password the file once
+// held in the older scrambled form (StoredPasswordWasReversible), or one
+// shorter than EncryptionMinimumLength. Throws PasswordReadError as
+// CheckAccessPassword does.
+enum class EncryptionBar { None, InitialPassword, ReversiblePassword, ShortPassword };
+EncryptionBar EncryptionBarNow();

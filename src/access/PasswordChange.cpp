@@ -24,13 +24,10 @@ Result run(const QString &folder, const QString &oldPassword, const QString &new
     // after may put back the key files that the old password alone opens.
     tell(Step::PasswordFile, 1, 1);
     SessionPassword::set(newPassword);
-    Result result{keys.keptTheirOwn()};
-    try {
-        keys.finish();
-    } catch (const std::exception &) {
-        // The new password opens every diary all the same; the old one's
-        // slots go at the next change.
-    }
+    Result result{keys.keptTheirOwn(), keys.rewrapped(), {}};
+    // The new password opens every diary all the same; an old slot that
+    // cannot go now goes when its diary is next opened.
+    result.oldStillOpens = keys.finish();
     tell(Step::OldSlots, 1, 1);
     return result;
 }

@@ -8,8 +8,9 @@
 //   2. the password file: the new password comes into force;
 //   3. old slots: the old password's slots go.
 // A failure before the password file is written puts every key file back as
-// it was; after it, the old slots that could not go stay until the next
-// change, and the new password opens every diary all the same.
+// it was; after it, the old slots that could not go stay until the diary is
+// next opened with the new password (DiaryKey::openInForce), and the new
+// password opens every diary all the same.
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,11 @@ struct Result
     // The diaries whose key another password locks, or that is no key file
     // the program can read: left as they were.
     QStringList keptTheirOwn;
+    // How many encrypted diaries the new password now opens.
+    qsizetype rewrapped = 0;
+    // The diaries whose old slot could not go: the old password still opens
+    // them until they are next opened.
+    QStringList oldStillOpens;
 };
 
 // Changes the password of `folder` (with its trailing separator; the

@@ -17,6 +17,12 @@
 namespace {
 const QString Section = QStringLiteral("Accesso");
 const QString Key = QStringLiteral("Valore");
+// "1" while the hash is of a password the file once held in the older
+// scrambled form, which anyone who had the file could read: such a password
+// protects no diary key until it is changed.
+const QString ReversibleKey = QStringLiteral("Reversibile");
+
+enum class Reversible { Clear, Set, Keep };
 
 bool isHashString(const QString &value)
 {
@@ -86,15 +92,30 @@ Argon2idHash decodeHash(const QString &value)
 // check it could not carry out (memory refused), which would show a read
 // failure as "password errata". Computing the hash ourselves tells them
 // apart: crypto_pwhash fails only when it cannot compute.
-bool verifyHash(const QString &stored, const QString &comparisonForm)
+bool verifyHash(const Argon2idHash &hash, const QString &comparisonForm)
 {
-    const Argon2idHash hash = decodeHash(stored);
     const QByteArray secret = comparisonForm.toUtf8();
     QByteArray computed(hash.hash.size(), '\0');
     if (!Sodium::deriveKey({reinterpret_cast<unsigned char *>(computed.data()), std::size_t(computed.size())}, secret,
                            hash.salt, {hash.opsLimit, hash.memLimit}))
         throw PasswordReadError();
     return Sodium::equalSecretly(computed, hash.hash);
+}
+void storeHash(const QString &newPassword, const QString &filePath, Reversible reversible)
+{
+    const QByteArray secret = PasswordComparisonForm(newPassword).toUtf8();
+    const QByteArray hash = Sodium::hashString(secret, Sodium::costs());
+    if (hash.isEmpty())
+        throw IoError(QStringLiteral("Memoria insufficiente per proteggere la password."));
+    // A file that exists but cannot be read is refused by save(), so its
+    // other entries are never lost.
+    IniFile file = IniFile::load(filePath);
+    file.setValue(Section, Key, QString::fromLatin1(hash));
+    if (reversible == Reversible::Set)
+        file.setValue(Section, ReversibleKey, QStringLiteral("1"));
+    else if (reversible == Reversible::Clear && !file.value(Section, ReversibleKey).isEmpty())
+        file.setValue(Section, ReversibleKey, QString());
+    file.save(filePath);
 }
 } // namespace
 
@@ -139,15 +160,28 @@ bool CheckAccessPassword(const QString &typed)
     switch (stored.form) {
     case StoredPassword::Form::Empty:
         return false;
-    case StoredPassword::Form::Hash:
-        return verifyHash(stored.value, comparisonForm);
+    case StoredPassword::Form::Hash: {
+        const Argon2idHash hash = decodeHash(stored.value);
+        if (!verifyHash(hash, comparisonForm))
+            return false;
+        // A hash made at lower costs than a new one is made again at the
+        // program's costs, now that the password is known. Failing to do so
+        // must not block the user: the old hash still stands.
+        if (Sodium::belowCosts({hash.opsLimit, hash.memLimit})) {
+            try {
+                storeHash(typed, PasswordFilePath(), Reversible::Keep);
+            } catch (...) {
+            }
+        }
+        return true;
+    }
     case StoredPassword::Form::Legacy:
         if (stored.value.isEmpty() || comparisonForm != stored.value)
             return false;
         // The older form turns back into the password: replace it now that
         // we know the password. Failing to do so must not block the user.
         try {
-            WriteStoredPassword(typed);
+            storeHash(typed, PasswordFilePath(), Reversible::Set);
         } catch (...) {
         }
         return true;
@@ -157,13 +191,22 @@ bool CheckAccessPassword(const QString &typed)
 
 void WriteStoredPassword(const QString &newPassword, const QString &filePath)
 {
-    const QByteArray secret = PasswordComparisonForm(newPassword).toUtf8();
-    const QByteArray hash = Sodium::hashString(secret, Sodium::costs());
-    if (hash.isEmpty())
-        throw IoError(QStringLiteral("Memoria insufficiente per proteggere la password."));
-    // A file that exists but cannot be read is refused by save(), so its
-    // other entries are never lost.
-    IniFile file = IniFile::load(filePath);
-    file.setValue(Section, Key, QString::fromLatin1(hash));
-    file.save(filePath);
+    storeHash(newPassword, filePath, Reversible::Clear);
+}
+
+bool StoredPasswordWasReversible(const QString &filePath)
+{
+    if (ReadStoredPassword(filePath).form == StoredPassword::Form::Legacy)
+        return true;
+    return IniFile::load(filePath).value(Section, ReversibleKey) == QStringLiteral("1");
+}
+
+qsizetype PasswordLength(QStringView comparisonForm)
+{
+    qsizetype length = 0;
+    for (auto it = comparisonForm.cbegin(); it != comparisonForm.cend(); ++it) {
+        if (!it->isLowSurrogate())
+            ++length;
+    }
+    return length;
 }

@@ -58,10 +58,26 @@ bool CheckAccessPassword(const QString &typed);
 // Stores the hash of the comparison form of newPassword, creating the file
 // and the section when missing and keeping everything else in the file. The
 // file is replaced atomically. Throws IoError on failure, leaving the file
-// unchanged.
+// unchanged. A password chosen so is no longer one the file held in the
+// older scrambled form.
 void WriteStoredPassword(const QString &newPassword, const QString &filePath = PasswordFilePath());
+
+// Whether the password in force is one the file held in the older scrambled
+// form (still, or before a check replaced it with a hash): anyone who had
+// the file could read it, so it protects no diary key until it is changed.
+// Throws PasswordReadError as ReadStoredPassword does.
+bool StoredPasswordWasReversible(const QString &filePath = PasswordFilePath());
+
+// The shortest password a diary is encrypted under, in characters of its
+// comparison form.
+inline constexpr qsizetype EncryptionMinimumLength = 8;
+
+// The characters of a comparison form (a pair of surrogates is one).
+qsizetype PasswordLength(QStringView comparisonForm);
 
 // A new hash costs Sodium::costs(). Checking reads the costs from the
 // stored hash, so hashes made with other costs still verify, within
 // Sodium's ceilings: a stored hash that asks for more is unreadable, since a
-// hand-made value must not freeze the login for hours.
+// hand-made value must not freeze the login for hours. A hash made at lower
+// costs than a new one is made again at a check that matches; a failure to
+// do so is silent.

@@ -45,4 +45,23 @@ QByteArrayView comparisonForm()
     return kept() ? kept()->view() : QByteArrayView();
 }
 
+bool matches(QByteArrayView utf8)
+{
+    return kept() && Sodium::equalSecretly(kept()->view(), utf8);
+}
+
+bool tooShortForEncryption()
+{
+    if (!kept())
+        return true;
+    const QByteArrayView form = kept()->view();
+    // Counted on the locked bytes: no copy of the password is made.
+    qsizetype characters = 0;
+    for (const char byte : form) {
+        if ((byte & 0xC0) != 0x80)
+            ++characters;
+    }
+    return characters < EncryptionMinimumLength;
+}
+
 } // namespace SessionPassword

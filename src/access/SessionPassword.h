@@ -19,5 +19,11 @@ bool isSet();
 // The comparison form kept, as UTF-8 bytes, valid until the next set() or
 // clear(); empty when none is.
 QByteArrayView comparisonForm();
+// Whether a comparison form (UTF-8) is the one kept, compared in a time
+// that does not depend on where they differ; false when none is kept.
+bool matches(QByteArrayView utf8);
+// Whether the password kept is shorter than a diary may be encrypted under
+// (EncryptionMinimumLength); true when none is kept.
+bool tooShortForEncryption();
 
 } // namespace SessionPassword

@@ -124,6 +124,11 @@ Costs interactiveCosts()
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
 
+Costs moderateCosts()
+{
+    return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+}
+
 Costs minimumCosts()
 {
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
@@ -144,12 +149,18 @@ bool withinCeilings(Costs costs)
 
 Costs costs()
 {
-    return costsStandIn().value_or(interactiveCosts());
+    return costsStandIn().value_or(moderateCosts());
 }
 
 void setStandIn(std::optional<Costs> costs)
 {
     costsStandIn() = costs;
+}
+
+bool belowCosts(Costs stored)
+{
+    const Costs wanted = costs();
+    return stored.opsLimit < wanted.opsLimit || stored.memLimit < wanted.memLimit;
 }
 
 bool deriveKey(std::span<unsigned char> out, QByteArrayView password, QByteArrayView salt, Costs costs)

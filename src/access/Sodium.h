@@ -89,16 +89,22 @@ struct Costs
     friend bool operator==(const Costs &, const Costs &) = default;
 };
 Costs interactiveCosts();
+// What a new password hash or key slot costs: libsodium's "moderate" costs
+// (3 passes over 256 MiB).
+Costs moderateCosts();
 Costs minimumCosts();
 // The ceilings: libsodium's "sensitive" costs.
 Costs highestCosts();
 bool withinCeilings(Costs costs);
 
-// What a new password hash or key slot costs: the interactive costs, unless
-// a test stands in cheaper ones. An empty value puts the interactive costs
-// back.
+// What a new password hash or key slot costs: the moderate costs, unless a
+// test stands in cheaper ones. An empty value puts the moderate costs back.
 Costs costs();
 void setStandIn(std::optional<Costs> costs);
+// Whether a hash or slot made at `stored` costs less than a new one would,
+// in passes or in memory: the next time its password is proven, it is made
+// again at costs().
+bool belowCosts(Costs stored);
 
 // Argon2id of `password` with `salt` (SaltSize bytes) into `out`; false only
 // when it could not be computed (memory refused).

@@ -240,8 +240,8 @@ void TfrmApriArchivio::btnConvertiClick()
     const QString path = ArchivePathOf(entry);
     const bool encrypt = !Diary::isEncrypted(path);
     try {
-        if (encrypt && InitialPasswordInForce()) {
-            MessageDlg::warning(EncryptionNotices::initialPasswordRefusal(), this);
+        if (const EncryptionBar bar = encrypt ? EncryptionBarNow() : EncryptionBar::None; bar != EncryptionBar::None) {
+            MessageDlg::warning(EncryptionNotices::refusalFor(bar), this);
             return;
         }
         if (!MessageDlg::confirm(encrypt ? EncryptConfirmation(entry) : DecryptConfirmation(entry), this))

@@ -80,10 +80,11 @@ void TfrmCreaArchivio::chkCifraClick(bool checked)
     if (!checked)
         return;
     try {
-        if (!InitialPasswordInForce())
+        const EncryptionBar bar = EncryptionBarNow();
+        if (bar == EncryptionBar::None)
             return;
         ui->chkCifra->setChecked(false);
-        MessageDlg::warning(EncryptionNotices::initialPasswordRefusal(), this);
+        MessageDlg::warning(EncryptionNotices::refusalFor(bar), this);
     } catch (const std::exception &error) {
         ui->chkCifra->setChecked(false);
         ReportError(error);

@@ -109,41 +109,83 @@ QString Diary::interruptedConversionMessage()
 
 Diary::Unlocking Diary::unlock(const QString &typed)
 {
-    try {
-        if (!CheckAccessPassword(typed))
-            return {Unlock::WrongPassword, {}};
-    } catch (const std::exception &) {
-        return {Unlock::PasswordUnreadable, {}};
-    }
+    // The typed text against the password file: one derivation. Nothing
+    // when it is the access password.
+    const auto refused = [&typed]() -> std::optional<Unlocking> {
+        try {
+            if (!CheckAccessPassword(typed))
+                return Unlocking{Unlock::WrongPassword, {}};
+        } catch (const std::exception &) {
+            return Unlocking{Unlock::PasswordUnreadable, {}};
+        }
+        return std::nullopt;
+    };
     if (!encrypted() || m_key)
-        return {};
+        return refused().value_or(Unlocking{});
     if (keyMissing())
-        return {Unlock::KeyMissing, {}};
-    std::optional<DataKey> key;
-    DiaryKey::Outcome outcome = DiaryKey::Outcome::Malformed;
-    QByteArray keyFile;
+        return refused().value_or(Unlocking{Unlock::KeyMissing, {}});
+    QByteArray file;
     try {
-        keyFile = DiaryKey::read(m_path);
-        outcome = DiaryKey::unwrap(keyFile, PasswordComparisonForm(typed), key);
+        file = DiaryKey::read(m_path);
     } catch (const IoError &error) {
         if (!DiaryKey::isEncrypted(m_path)) {
+            // Gone since the opening: the sealed texts are without their key.
             m_look.keyFile = false;
             m_look.sealedSeen = true;
-            return {Unlock::KeyMissing, {}};
+            return refused().value_or(Unlocking{Unlock::KeyMissing, {}});
         }
-        return {Unlock::KeyUnreadable, error.description()};
+        return refused().value_or(Unlocking{Unlock::KeyUnreadable, error.description()});
     }
-    switch (outcome) {
+    // The key slot first: its seal proves the password it was made under,
+    // so the password file is checked only when no slot opens (a wrong
+    // password, or a key of another password) or when the password that
+    // opened one may not be the one in force.
+    const QString form = PasswordComparisonForm(typed);
+    const DiaryKey::PasswordForm passwordForm(form);
+    std::optional<DataKey> key;
+    QByteArray settled;
+    switch (DiaryKey::unwrap(file, passwordForm, key, settled)) {
     case DiaryKey::Outcome::Opened:
-        m_key = std::move(key);
-        m_keyFile = keyFile;
-        return {};
-    case DiaryKey::Outcome::WrongPassword:
-        return {Unlock::OtherPassword, {}};
-    case DiaryKey::Outcome::Malformed:
         break;
+    case DiaryKey::Outcome::WrongPassword:
+        return refused().value_or(Unlocking{Unlock::OtherPassword, {}});
+    case DiaryKey::Outcome::Malformed:
+        return refused().value_or(Unlocking{Unlock::KeyDamaged, {}});
     }
-    return {Unlock::KeyDamaged, {}};
+    // The password in force is the one this session was let in with (or
+    // changed to), while the password file still holds a hash: that needs
+    // no second derivation. A slot a change of password left behind opens
+    // with the old password too, which must not unlock.
+    std::optional<Unlocking> outcome;
+    try {
+        const StoredPassword stored = ReadStoredPassword();
+        const bool inForce =
+            (stored.form == StoredPassword::Form::Hash && SessionPassword::matches(passwordForm.utf8())) ||
+            (stored.form == StoredPassword::Form::Legacy && !stored.value.isEmpty() && stored.value == form);
+        if (stored.form == StoredPassword::Form::Empty)
+            outcome = Unlocking{Unlock::WrongPassword, {}};
+        else if (!inForce)
+            outcome = refused();
+    } catch (const std::exception &) {
+        outcome = Unlocking{Unlock::PasswordUnreadable, {}};
+    }
+    if (outcome)
+        return *outcome;
+    m_key = std::move(key);
+    // Opened with the password in force: the slot of another password goes,
+    // and a slot made at lower costs is made again at the program's. Under
+    // the diary's lock, so that no conversion in another copy replaces the
+    // key file in between; a diary busy now is settled at a later unlock.
+    m_keyFile = file;
+    if (!settled.isEmpty()) {
+        try {
+            Archive held = Archive::OpenArchive(m_path, ArchiveAccess::Write);
+            if (DiaryKey::settle(m_path, file, settled))
+                m_keyFile = settled;
+        } catch (const IoError &) {
+        }
+    }
+    return {};
 }
 
 qsizetype Diary::reservedLimit() const

@@ -6,9 +6,11 @@
 #include "access/Crypt.h"
 #include "access/DiaryKey.h"
 #include "access/Password.h"
+#include "access/PasswordChange.h"
 #include "access/SessionPassword.h"
 #include "app/Avvio.h"
 #include "app/Screens.h"
+#include "storage/Diary.h"
 
 #include <QApplication>
 
@@ -27,6 +29,9 @@ const QString OldWrong = u"Attenzione: vecchia password errata."_s;
 const QString NotConfirmed = u"Attenzione: la nuova password non è stata confermata correttamente. E' necessario "
                              u"reinserire entrambi i valori."_s;
 const QString Changed = u"Modifica della password completata con successo."_s;
+const QString ShortWarning = u"Attenzione: la nuova password ha meno di 8 caratteri. I diari cifrati sono protetti "
+                             u"quanto la password che li apre: una password così corta li rende più facili da aprire "
+                             u"per chi ne ha una copia."_s;
 const QString ChangeFailure = u"Attenzione: si è verificato un errore durante la procedura di modifica della "
                               u"password. Si consiglia di reinstallare il software."_s;
 } // namespace
@@ -60,6 +65,9 @@ private slots:
     void encryptedDiariesFollowThePassword();
     void failedChangeLeavesEveryKeyAsItWas_data();
     void failedChangeLeavesEveryKeyAsItWas();
+    void shortPasswordWarns_data();
+    void shortPasswordWarns();
+    void oldSlotsThatCannotGoAreTold();
 
 private:
     const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
@@ -417,7 +425,7 @@ void TestCambiaPassword::encryptedDiariesFollowThePassword()
     const QByteArray foreignBytes = DiaryKey::read(foreign);
     fill(u"ombrivo"_s, u"nuova"_s, u"nuova"_s);
     click(screen(), "cmdOK");
-    QCOMPARE(messages(), (QList<Message>{plainBox(Changed),
+    QCOMPARE(messages(), (QList<Message>{plainBox(Changed), warningBox(ShortWarning),
                                          plainBox(u"I testi riservati di questi diari cifrati restano legati alla "
                                                   u"password con cui erano stati cifrati, che non è quella appena "
                                                   u"sostituita: gamma."_s)}));
@@ -464,6 +472,68 @@ void TestCambiaPassword::failedChangeLeavesEveryKeyAsItWas()
         QCOMPARE(opensWith(diaries[i], u"OMBRIVO"_s), DiaryKey::Outcome::Opened);
     }
     QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::AllEntries | QDir::Hidden), listing);
+}
+
+void TestCambiaPassword::shortPasswordWarns_data()
+{
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("seven letters, a diary encrypted") << u"settete"_s << true << true;
+    QTest::newRow("seven letters, nothing encrypted") << u"settete"_s << false << false;
+    QTest::newRow("eight letters, a diary encrypted") << u"ottootto"_s << true << false;
+}
+
+// A short new password is accepted all the same; when encrypted diaries
+// follow it, the user is told it weakens them.
+void TestCambiaPassword::shortPasswordWarns()
+{
+    QFETCH(QString, newPassword);
+    QFETCH(bool, encrypted);
+    QFETCH(bool, warned);
+    if (encrypted)
+        DiaryKey::write(m_seams->folder.file(u"alfa.dia"_s), DiaryKey::wrap(DataKey::random(), u"OMBRIVO"_s));
+    fill(u"ombrivo"_s, newPassword, newPassword);
+    click(screen(), "cmdOK");
+    QList<Message> expected{plainBox(Changed)};
+    if (warned)
+        expected << warningBox(ShortWarning);
+    QCOMPARE(messages(), expected);
+    QVERIFY(CheckAccessPassword(newPassword));
+}
+
+// The folder locked once the new password is in force: the old slots
+// cannot go. The change is done all the same and says which diaries the old
+// password still opens; the next unlock with the new one ends that.
+void TestCambiaPassword::oldSlotsThatCannotGoAreTold()
+{
+    const QStringList diaries{m_seams->folder.file(u"alfa.dia"_s), m_seams->folder.file(u"beta.dia"_s)};
+    for (const QString &diary : diaries)
+        DiaryKey::write(diary, DiaryKey::wrap(DataKey::random(), u"OMBRIVO"_s));
+    std::optional<LockedFolder> locked;
+    const PasswordChange::Result result = PasswordChange::run(m_seams->folder.path(), u"ombrivo"_s, u"nuova password"_s,
+                                                              [&](PasswordChange::Step step, int, int) {
+                                                                  if (step == PasswordChange::Step::PasswordFile)
+                                                                      locked.emplace(m_seams->folder.path());
+                                                              });
+    QVERIFY(locked);
+    const bool available = locked->available();
+    locked.reset();
+    if (!available)
+        QSKIP("this file system cannot lock a folder");
+    QVERIFY(CheckAccessPassword(u"nuova password"_s));
+    QCOMPARE(result.oldStillOpens, (QStringList{u"alfa"_s, u"beta"_s}));
+    QCOMPARE(TfrmCambiaPassword::doneMessage(result.oldStillOpens),
+             Changed + u"\r\n\r\nLa vecchia password apre ancora questi diari cifrati finché non vengono riaperti "
+                       u"con la nuova: alfa, beta."_s);
+    QCOMPARE(TfrmCambiaPassword::doneMessage({}), Changed);
+    QCOMPARE(opensWith(diaries[0], u"OMBRIVO"_s), DiaryKey::Outcome::Opened);
+    Diary diary;
+    diary.open(diaries[0]);
+    QCOMPARE(diary.unlock(u"nuova password"_s).outcome, Diary::Unlock::Opened);
+    QCOMPARE(opensWith(diaries[0], u"OMBRIVO"_s), DiaryKey::Outcome::WrongPassword);
+    QCOMPARE(opensWith(diaries[0], u"NUOVA PASSWORD"_s), DiaryKey::Outcome::Opened);
+    QCOMPARE(opensWith(diaries[1], u"OMBRIVO"_s), DiaryKey::Outcome::Opened);
 }
 
 OMBRIVO_GUI_TEST_MAIN(TestCambiaPassword)

@@ -1,8 +1,10 @@
 #include "support/Fixtures.h"
 #include "support/StandIns.h"
 
+#include "access/Crypt.h"
 #include "access/InitialPassword.h"
 #include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 
 #include <BuildSettings.h>
 
@@ -25,6 +27,8 @@ private slots:
     void createsMissingFolder();
     void fileIsOwnerOnly_data();
     void fileIsOwnerOnly();
+    void encryptionBar_data();
+    void encryptionBar();
 
 private:
     static int runTool(const QString &folder)
@@ -95,6 +99,56 @@ void TestInitialPassword::fileIsOwnerOnly()
     QCOMPARE(::umask(previous), previous);
     // A second placing finds the file and leaves it.
     QVERIFY(!PlaceInitialPasswordFile(folder.path()));
+}
+
+void TestInitialPassword::encryptionBar_data()
+{
+    // How the password in force got into the password file: "hash" (chosen
+    // at a change), "scrambled" (the older form, still there), "scrambled,
+    // checked" (replaced by a hash at the login), "scrambled, changed" (a
+    // new password chosen since); "none" logs nobody in.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<EncryptionBar>("bar");
+    const QString initial = QString::fromUtf8(BuildSettings::InitialPassword);
+    QTest::newRow("initial password") << u"hash"_s << initial << EncryptionBar::InitialPassword;
+    QTest::newRow("nobody logged in") << u"none"_s << u"lunga password"_s << EncryptionBar::InitialPassword;
+    QTest::newRow("scrambled") << u"scrambled"_s << u"lunga password"_s << EncryptionBar::ReversiblePassword;
+    QTest::newRow("scrambled, checked") << u"scrambled, checked"_s << u"lunga password"_s
+                                        << EncryptionBar::ReversiblePassword;
+    QTest::newRow("scrambled, changed") << u"scrambled, changed"_s << u"lunga password"_s << EncryptionBar::None;
+    QTest::newRow("seven characters") << u"hash"_s << u"abcdefg"_s << EncryptionBar::ShortPassword;
+    QTest::newRow("eight characters") << u"hash"_s << u"abcdefgh"_s << EncryptionBar::None;
+    QTest::newRow("eight accented") << u"hash"_s << u"\u00e0\u00e8\u00ec\u00f2\u00f9\u00e0\u00e8\u00ec"_s
+                                    << EncryptionBar::None;
+    QTest::newRow("seven, one outside the basic plane")
+        << u"hash"_s << u"abcdef\U0001F600"_s << EncryptionBar::ShortPassword;
+    QTest::newRow("seven between blanks") << u"hash"_s << u"  abcdefg  "_s << EncryptionBar::ShortPassword;
+}
+
+// What keeps a diary from being encrypted under the password of this run.
+void TestInitialPassword::encryptionBar()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, password);
+    QFETCH(EncryptionBar, bar);
+    ProgramFolderFixture folder;
+    const standins::CostsStandIn cheapCosts(Sodium::minimumCosts());
+    const QString path = folder.file(QString::fromLatin1(PasswordFileName));
+    if (stored.startsWith(u"scrambled"_s))
+        writeFile(path, "[Accesso]\r\nValore=" + ScrambleText(PasswordComparisonForm(password)).toLatin1() + "\r\n");
+    else
+        WriteStoredPassword(password);
+    if (stored == u"scrambled, checked"_s)
+        QVERIFY(CheckAccessPassword(password));
+    if (stored == u"scrambled, changed"_s) {
+        QVERIFY(CheckAccessPassword(password));
+        WriteStoredPassword(password);
+    }
+    if (stored != u"none"_s)
+        SessionPassword::set(password);
+    QCOMPARE(EncryptionBarNow(), bar);
+    SessionPassword::clear();
 }
 
 QTEST_GUILESS_MAIN(TestInitialPassword)

@@ -123,6 +123,10 @@ private slots:
     void unreadableFileFailsAndIsKept();
     void failedUpgradeIsSilent();
     void failedWriteLeavesFileUnchanged();
+    void newHashesCostTheModerateCosts();
+    void hashBelowTheCostsIsRaisedAtTheCheck_data();
+    void hashBelowTheCostsIsRaisedAtTheCheck();
+    void onceReversibleUntilChanged();
 
 private:
     const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
@@ -514,6 +518,82 @@ void TestPasswordFile::failedWriteLeavesFileUnchanged()
     QCOMPARE(readFile(passwordFile()), before);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QString::fromLatin1(PasswordFileName)});
     QVERIFY(CheckAccessPassword(QStringLiteral("vecchia")));
+}
+
+// Without a stand-in, a new hash or key slot costs 3 passes over 256 MiB,
+// which the ceilings on stored costs admit; more than the ceilings is never
+// admitted.
+void TestPasswordFile::newHashesCostTheModerateCosts()
+{
+    Sodium::setStandIn(std::nullopt);
+    const Sodium::Costs program = Sodium::costs();
+    Sodium::setStandIn(Sodium::minimumCosts());
+    QCOMPARE(program.opsLimit, 3ULL);
+    QCOMPARE(program.memLimit, std::size_t(256) << 20);
+    QVERIFY(Sodium::withinCeilings(program));
+    QVERIFY(!Sodium::withinCeilings({Sodium::highestCosts().opsLimit + 1, program.memLimit}));
+    QVERIFY(!Sodium::withinCeilings({program.opsLimit, Sodium::highestCosts().memLimit + 1024}));
+}
+
+void TestPasswordFile::hashBelowTheCostsIsRaisedAtTheCheck_data()
+{
+    const unsigned long long ops = Sodium::minimumCosts().opsLimit;
+    const std::size_t memory = Sodium::minimumCosts().memLimit;
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<unsigned long long>("storedOps");
+    QTest::addColumn<std::size_t>("storedMemory");
+    QTest::addColumn<bool>("raised");
+    // New hashes cost ops + 1 passes over twice the memory.
+    QTest::newRow("fewer passes") << QStringLiteral("uno") << ops << 2 * memory << true;
+    QTest::newRow("less memory") << QStringLiteral("uno") << ops + 1 << memory << true;
+    QTest::newRow("more passes, less memory") << QStringLiteral("uno") << ops + 2 << memory << true;
+    QTest::newRow("same costs") << QStringLiteral("uno") << ops + 1 << 2 * memory << false;
+    QTest::newRow("higher costs") << QStringLiteral("uno") << ops + 2 << 4 * memory << false;
+    QTest::newRow("wrong password") << QStringLiteral("due") << ops << memory << false;
+}
+
+// A check that matches a hash made at lower costs than a new one makes it
+// again at the program's costs; the password still matches.
+void TestPasswordFile::hashBelowTheCostsIsRaisedAtTheCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(unsigned long long, storedOps);
+    QFETCH(std::size_t, storedMemory);
+    QFETCH(bool, raised);
+    writeValue(Sodium::hashString("UNO", {storedOps, storedMemory}));
+    const QByteArray before = readFile(passwordFile());
+    const Sodium::Costs program{Sodium::minimumCosts().opsLimit + 1, 2 * Sodium::minimumCosts().memLimit};
+    const standins::CostsStandIn costs(program);
+    QCOMPARE(CheckAccessPassword(typed), typed == QStringLiteral("uno"));
+    QCOMPARE(readFile(passwordFile()) != before, raised);
+    if (raised)
+        QVERIFY(entry(QStringLiteral("Accesso"), QStringLiteral("Valore"))
+                    .contains(QStringLiteral("$m=%1,t=%2,").arg(program.memLimit / 1024).arg(program.opsLimit)));
+    QVERIFY(CheckAccessPassword(QStringLiteral("uno")));
+}
+
+// A password the file once held in the older scrambled form stays marked
+// as such through the check that replaces it with a hash and through a
+// raise of its costs, until a new password is written.
+void TestPasswordFile::onceReversibleUntilChanged()
+{
+    WriteStoredPassword(QStringLiteral("nuova"));
+    QVERIFY(!StoredPasswordWasReversible());
+    writeValue(ScrambleText(QStringLiteral("LUNGAPASSWORD")).toLatin1());
+    QVERIFY(StoredPasswordWasReversible());
+    QVERIFY(CheckAccessPassword(QStringLiteral("lungapassword")));
+    QCOMPARE(ReadStoredPassword().form, StoredPassword::Form::Hash);
+    QVERIFY(StoredPasswordWasReversible());
+    {
+        const standins::CostsStandIn raised({Sodium::minimumCosts().opsLimit + 1, Sodium::minimumCosts().memLimit});
+        const QByteArray before = readFile(passwordFile());
+        QVERIFY(CheckAccessPassword(QStringLiteral("lungapassword")));
+        QVERIFY(readFile(passwordFile()) != before);
+    }
+    QVERIFY(StoredPasswordWasReversible());
+    WriteStoredPassword(QStringLiteral("altra password"));
+    QVERIFY(!StoredPasswordWasReversible());
+    QVERIFY(CheckAccessPassword(QStringLiteral("altra password")));
 }
 
 QTEST_GUILESS_MAIN(TestPasswordFile)

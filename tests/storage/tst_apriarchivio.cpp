@@ -3,6 +3,7 @@
 #include "support/StandIns.h"
 
 #include "BuildSettings.h"
+#include "access/Crypt.h"
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
 #include "access/SessionPassword.h"
@@ -129,6 +130,8 @@ private slots:
     void convertsBothWays();
     void convertAnsweredNo();
     void encryptRefusedUnderInitialPassword();
+    void encryptRefusedUnderWeakPassword_data();
+    void encryptRefusedUnderWeakPassword();
     void convertCancelled();
     void decryptUnderAnotherPassword();
     void decryptAsksForThePassword_data();
@@ -920,6 +923,43 @@ void TestApriArchivio::encryptRefusedUnderInitialPassword()
     select(u"Diario.dia"_s);
     click(screen(), "btnConverti");
     QCOMPARE(messages(), QList<Message>{warningBox(EncryptionNotices::initialPasswordRefusal())});
+    QCOMPARE(readFile(path), diaryWithSecrets(2));
+    QVERIFY(!DiaryKey::isEncrypted(path));
+}
+
+void TestApriArchivio::encryptRefusedUnderWeakPassword_data()
+{
+    // "scrambled": the password file held the password in the older
+    // scrambled form, which the login replaced with a hash.
+    QTest::addColumn<bool>("scrambled");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("seven characters") << false << u"settete"_s << EncryptionNotices::shortPasswordRefusal();
+    QTest::newRow("once scrambled") << true << u"lunga password"_s << EncryptionNotices::reversiblePasswordRefusal();
+}
+
+// A password too short, or one anyone with the password file could once
+// read, protects no key: the user is told why, and nothing changes.
+void TestApriArchivio::encryptRefusedUnderWeakPassword()
+{
+    QFETCH(bool, scrambled);
+    QFETCH(QString, password);
+    QFETCH(QString, refusal);
+    if (scrambled) {
+        writeFile(ProgramFolder::file(QString::fromLatin1(PasswordFileName)),
+                  "[Accesso]\r\nValore=" + ScrambleText(PasswordComparisonForm(password)).toLatin1() + "\r\n");
+        QVERIFY(CheckAccessPassword(password));
+        SessionPassword::set(password);
+    } else {
+        WriteStoredPassword(password);
+        SessionPassword::set(password);
+    }
+    const QString path = m_seams->folder.file(u"Diario.dia"_s);
+    writeFile(path, diaryWithSecrets(2));
+    openFromHub();
+    select(u"Diario.dia"_s);
+    click(screen(), "btnConverti");
+    QCOMPARE(messages(), QList<Message>{warningBox(refusal)});
     QCOMPARE(readFile(path), diaryWithSecrets(2));
     QVERIFY(!DiaryKey::isEncrypted(path));
 }

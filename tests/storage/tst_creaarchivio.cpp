@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "BuildSettings.h"
+#include "access/Crypt.h"
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
 #include "access/SessionPassword.h"
@@ -84,6 +85,8 @@ private slots:
     void createsEncrypted();
     void initialPasswordRefusesEncryption_data();
     void initialPasswordRefusesEncryption();
+    void weakPasswordRefusesEncryption_data();
+    void weakPasswordRefusesEncryption();
     void staleKeyFileNeverAttaches();
     void keyFileFailureTakesTheArchive();
 
@@ -589,6 +592,39 @@ void TestCreaArchivio::initialPasswordRefusesEncryption()
     click(screen(), "btnApplica");
     QCOMPARE(messages(), QList<Message>{informationBox(CreatedInformation)});
     QVERIFY(!DiaryKey::isEncrypted(m_seams->folder.file(u"Aperto.dia"_s)));
+}
+
+void TestCreaArchivio::weakPasswordRefusesEncryption_data()
+{
+    // "scrambled": the password file held the password in the older
+    // scrambled form, which the login replaced with a hash.
+    QTest::addColumn<bool>("scrambled");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("seven characters") << false << u"settete"_s << EncryptionNotices::shortPasswordRefusal();
+    QTest::newRow("once scrambled") << true << u"lunga password"_s << EncryptionNotices::reversiblePasswordRefusal();
+}
+
+// A password too short, or one anyone with the password file could once
+// read, protects no key: the box does not stay ticked, and the user is told
+// why.
+void TestCreaArchivio::weakPasswordRefusesEncryption()
+{
+    QFETCH(bool, scrambled);
+    QFETCH(QString, password);
+    QFETCH(QString, refusal);
+    if (scrambled) {
+        writeFile(ProgramFolder::file(QString::fromLatin1(PasswordFileName)),
+                  "[Accesso]\r\nValore=" + ScrambleText(PasswordComparisonForm(password)).toLatin1() + "\r\n");
+        QVERIFY(CheckAccessPassword(password));
+        SessionPassword::set(password);
+    } else {
+        WriteStoredPassword(password);
+        SessionPassword::set(password);
+    }
+    QTest::mouseClick(chkCifra(), Qt::LeftButton, Qt::NoModifier, QPoint(8, chkCifra()->height() / 2));
+    QVERIFY(!chkCifra()->isChecked());
+    QCOMPARE(messages(), QList<Message>{warningBox(refusal)});
 }
 
 // A key file left by a deleted diary of the same name would make the new

@@ -10,6 +10,7 @@
 #include "storage/ReservedCipher.h"
 
 #include <QTest>
+#include <QtEndian>
 
 using namespace fixtures;
 using namespace Qt::StringLiterals;
@@ -44,12 +45,19 @@ private slots:
         m_folder.emplace();
         WriteStoredPassword(Password);
     }
-    void cleanup() { m_folder.reset(); }
+    void cleanup()
+    {
+        SessionPassword::clear();
+        m_folder.reset();
+    }
 
     void openedAsItsKeyFileSays_data();
     void openedAsItsKeyFileSays();
     void unlockOutcomes_data();
     void unlockOutcomes();
+    void unlockSettlesTheKeyFile_data();
+    void unlockSettlesTheKeyFile();
+    void leftoverSlotUnlocksNothing();
     void typedTextIsSealedUnderTheLock_data();
     void typedTextIsSealedUnderTheLock();
     void lockedPageSavedKeepsItsSealedField();
@@ -199,6 +207,74 @@ void TestDiary::unlockOutcomes()
     QCOMPARE(unlocking.reason.isEmpty(), outcome != Diary::Unlock::KeyUnreadable);
     QCOMPARE(diary.unlocked(), encrypted && outcome == Diary::Unlock::Opened);
     QCOMPARE(diary.read(1).Testo, firstText);
+}
+
+void TestDiary::unlockSettlesTheKeyFile_data()
+{
+    // The password of this run known (the login's): the password file is not
+    // checked again, so a key opens with one derivation.
+    QTest::addColumn<bool>("sessionKnown");
+    // The key file as a change of password leaves it when it cannot end: the
+    // new password's slot, then the old one's.
+    QTest::addColumn<bool>("leftoverSlot");
+    // New keys and hashes cost more than this file's and the password
+    // file's.
+    QTest::addColumn<bool>("costsRaised");
+    QTest::newRow("leftover slot") << true << true << false;
+    QTest::newRow("leftover slot, no login") << false << true << false;
+    QTest::newRow("lower costs") << true << false << true;
+    QTest::newRow("lower costs, no login") << false << false << true;
+    QTest::newRow("leftover slot at lower costs") << true << true << true;
+}
+
+// Unlocked with the password in force, a key file ends as a new one is
+// made: one slot, at the program's costs, which the old password does not
+// open. The password file is checked again only when the run's password is
+// not known (and then its hash too is raised to the program's costs).
+void TestDiary::unlockSettlesTheKeyFile()
+{
+    QFETCH(bool, sessionKnown);
+    QFETCH(bool, leftoverSlot);
+    QFETCH(bool, costsRaised);
+    const QString old = u"VECCHIA"_s;
+    const QString path = makeDiary(true, leftoverSlot ? old : Password);
+    if (leftoverSlot)
+        const DiaryKey::Rewrap leftover(m_folder->path(), old, PasswordComparisonForm(Password));
+    if (sessionKnown)
+        SessionPassword::set(Password);
+    const QByteArray passwordFileBefore = readFile(m_folder->file(QString::fromLatin1(PasswordFileName)));
+    const Sodium::Costs raised{Sodium::minimumCosts().opsLimit + 1, Sodium::minimumCosts().memLimit};
+    const standins::CostsStandIn costs(costsRaised ? raised : Sodium::minimumCosts());
+
+    Diary diary;
+    diary.open(path);
+    QCOMPARE(diary.unlock(Password).outcome, Diary::Unlock::Opened);
+    QCOMPARE(diary.read(1).Testo, QString::fromLatin1(sealedText(1)));
+    const QByteArray file = DiaryKey::read(path);
+    QCOMPARE(file.size(), DiaryKey::HeaderSize + DiaryKey::SlotSize);
+    QCOMPARE(qFromLittleEndian<quint64>(file.constData() + DiaryKey::HeaderSize), Sodium::costs().opsLimit);
+    std::optional<DataKey> key;
+    QCOMPARE(DiaryKey::unwrap(file, PasswordComparisonForm(Password), key), DiaryKey::Outcome::Opened);
+    QCOMPARE(DiaryKey::unwrap(file, old, key), DiaryKey::Outcome::WrongPassword);
+    const bool passwordFileChecked =
+        readFile(m_folder->file(QString::fromLatin1(PasswordFileName))) != passwordFileBefore;
+    QCOMPARE(passwordFileChecked, costsRaised && !sessionKnown);
+}
+
+// The old password, which only a leftover slot still knows, is not the
+// access password: it unlocks nothing and the file stays as it is.
+void TestDiary::leftoverSlotUnlocksNothing()
+{
+    const QString old = u"vecchia"_s;
+    const QString path = makeDiary(true, old);
+    const DiaryKey::Rewrap leftover(m_folder->path(), PasswordComparisonForm(old), PasswordComparisonForm(Password));
+    SessionPassword::set(Password);
+    const QByteArray before = DiaryKey::read(path);
+    Diary diary;
+    diary.open(path);
+    QCOMPARE(diary.unlock(old).outcome, Diary::Unlock::WrongPassword);
+    QVERIFY(!diary.unlocked());
+    QCOMPARE(DiaryKey::read(path), before);
 }
 
 void TestDiary::typedTextIsSealedUnderTheLock_data()

@@ -8,6 +8,7 @@
 #include "access/SessionPassword.h"
 #include "platform/IoError.h"
 #include "platform/StandIns.h"
+#include "storage/Diary.h"
 #include "storage/Page.h"
 #include "storage/ReservedCipher.h"
 #include "support/Deadline.h"
@@ -384,15 +385,29 @@ void TestReservedCipher::everyCrashStateOfAPasswordChangeOpensEveryDiary()
             QTemporaryDir crashed;
             crashlog::writeFolder(crashed.path(), state);
             const standins::ProgramFolderStandIn inCrashed(crashed.path());
-            const QString inForce = CheckAccessPassword(u"nuova"_s) ? u"NUOVA"_s : u"VECCHIA"_s;
+            const bool changed = CheckAccessPassword(u"nuova"_s);
+            const QString inForce = changed ? u"NUOVA"_s : u"VECCHIA"_s;
+            const QString other = changed ? u"VECCHIA"_s : u"NUOVA"_s;
             QVERIFY(CheckAccessPassword(inForce));
+            // The next run: its login, then each diary unlocked.
+            SessionPassword::set(inForce);
             for (const QString &diary : diaries) {
                 const QString copy = crashed.filePath(QFileInfo(diary).fileName());
+                const QString where = u"after %1 operations, %2"_s.arg(prefix).arg(QFileInfo(diary).fileName());
                 if (opensWith(copy, inForce) != DiaryKey::Outcome::Opened)
-                    QFAIL(
-                        qPrintable(u"after %1 operations %2 does not open with the password in force"_s.arg(prefix).arg(
-                            QFileInfo(diary).fileName())));
+                    QFAIL(qPrintable(where + u" does not open with the password in force"_s));
+                // Once the change has reported itself done, the old password
+                // opens nothing.
+                if (prefix == recorder.log.size() && opensWith(copy, other) != DiaryKey::Outcome::WrongPassword)
+                    QFAIL(qPrintable(where + u" opens with the old password after the change"_s));
+                Diary opened;
+                opened.open(copy);
+                if (opened.unlock(inForce).outcome != Diary::Unlock::Opened)
+                    QFAIL(qPrintable(where + u" does not unlock with the password in force"_s));
+                if (opensWith(copy, other) != DiaryKey::Outcome::WrongPassword)
+                    QFAIL(qPrintable(where + u" opens with the password not in force after an unlock"_s));
             }
+            SessionPassword::clear();
         });
         if (QTest::currentTestFailed())
             return;
