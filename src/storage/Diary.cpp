@@ -4,6 +4,7 @@
 #include "access/PasswordFile.h"
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
+#include "storage/DiaryConversion.h"
 #include "storage/ReservedCipher.h"
 
 namespace {
@@ -34,6 +35,9 @@ void Diary::open(const QString &archivePath)
     m_key.reset();
     m_path = archivePath;
     m_encrypted = isEncrypted(archivePath);
+    // A decryption that a crash stopped may have left every page in the
+    // clear beside the diary: gone now, once per opening, never per page.
+    DiaryConversion::dropLeftover(archivePath);
 }
 
 Diary::Unlocking Diary::unlock(const QString &typed)
