@@ -54,20 +54,20 @@ const QString &RefusingLinks(const QString &archivePath)
 }
 
 // The reserved field of a page in a buffer of whole pages.
-QByteArrayView fieldAt(const char *page)
+QByteArrayView FieldAt(const char *page)
 {
     return QByteArrayView(page + ReservedFieldLayout.offset, ReservedFieldLayout.width);
 }
 
 // A field that holds a text in the clear: neither sealed nor blank.
-bool inTheClear(QByteArrayView field)
+bool InTheClear(QByteArrayView field)
 {
     return !ReservedCipher::isSealed(field) && std::any_of(field.begin(), field.end(), [](char c) { return c != 0; });
 }
 
 // Whether any of the first `pageCount` pages of an open diary holds a text in
 // the clear, read in the conversion's batches.
-bool clearPageIn(FileOps::Handle archive, const QString &path, int pageCount)
+bool ClearPageIn(FileOps::Handle archive, const QString &path, int pageCount)
 {
     FileOps::Operations &files = FileOps::current();
     QByteArray buffer(qsizetype(std::min(pageCount, Conversion::PagesPerBatch)) * RecordSize, Qt::Uninitialized);
@@ -78,7 +78,7 @@ bool clearPageIn(FileOps::Handle archive, const QString &path, int pageCount)
             throw IoError(QStringLiteral("Impossibile leggere le pagine del diario (%1): %2")
                               .arg(Native(path), files.errorString()));
         for (int i = 0; i < batch; ++i) {
-            if (inTheClear(fieldAt(buffer.constData() + qsizetype(i) * RecordSize)))
+            if (InTheClear(FieldAt(buffer.constData() + qsizetype(i) * RecordSize)))
                 return true;
         }
         done += batch;
@@ -116,7 +116,7 @@ Conversion::Conversion(const QString &archivePath, Direction direction, const Di
         if (DiaryKey::isEncrypted(m_path)) {
             // Another copy may have encrypted it since the list was drawn;
             // pages in the clear beside its key are a conversion to finish.
-            if (!clearPageIn(m_archive.handle(), m_path, m_pageCount))
+            if (!ClearPageIn(m_archive.handle(), m_path, m_pageCount))
                 throw Refused(QStringLiteral("Il diario è già cifrato."));
             openKey(passwordForm);
             m_finishing = true;
@@ -276,8 +276,10 @@ void Conversion::finish()
         m_placed = true;
         // Should the folder not reach the disk, a power cut may bring back the
         // diary in the clear beside its key, which reads as well: the
-        // conversion stands.
-        files.syncFolderOf(m_path);
+        // conversion stands, and the old file is left whole, since it may
+        // still be the one the name holds.
+        if (files.syncFolderOf(m_path))
+            wipeOldTexts();
         return;
     }
 
@@ -294,12 +296,45 @@ void Conversion::finish()
     files.syncFolderOf(m_path);
 }
 
+void Conversion::wipeOldTexts()
+{
+    // The old file is still open here, with no name left: the blocks that
+    // held its texts in the clear go back to the disk's free space as they
+    // are. Written over with zeros first, they hold nothing where the file
+    // system writes in place. A file that still has another name (a link
+    // made by hand) is someone's copy, and stays whole. Nothing here
+    // undoes the conversion: a step that fails ends the wiping.
+    FileOps::Operations &files = FileOps::current();
+    const FileOps::Handle old = m_archive.handle();
+    if (files.nameCount(old) != 0)
+        return;
+    for (int done = 0; done < m_pageCount;) {
+        const int batch = std::min(PagesPerBatch, m_pageCount - done);
+        const qint64 offset = qint64(done) * RecordSize;
+        const qint64 bytes = qint64(batch) * RecordSize;
+        if (files.readAt(old, offset, m_buffer.data(), bytes) != bytes)
+            return;
+        bool any = false;
+        for (int i = 0; i < batch; ++i) {
+            char *page = m_buffer.data() + qsizetype(i) * RecordSize;
+            if (InTheClear(FieldAt(page))) {
+                std::memset(page + ReservedFieldLayout.offset, 0, size_t(ReservedFieldLayout.width));
+                any = true;
+            }
+        }
+        if (any && !files.writeAt(old, offset, QByteArrayView(m_buffer.constData(), bytes)))
+            return;
+        done += batch;
+    }
+    files.syncFile(old);
+}
+
 bool hasPagesInTheClear(const QString &archivePath)
 {
     if (!DiaryKey::isEncrypted(archivePath))
         return false;
     const Archive archive = Archive::OpenArchive(archivePath);
-    return clearPageIn(archive.handle(), archive.path(), archive.RecordCount());
+    return ClearPageIn(archive.handle(), archive.path(), archive.RecordCount());
 }
 
 void dropLeftover(const QString &archivePath) noexcept

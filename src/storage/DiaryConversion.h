@@ -14,6 +14,10 @@
 // in the clear: that is what a crash between the two steps leaves, so at any
 // instant every page reads with the password, and none is lost.
 //
+// Once an encryption has put the new file in the diary's place, the old
+// file, still open and now without a name, has its texts in the clear
+// written over with zeros and pushed to the disk before it goes.
+//
 // The new file takes the diary's rights and group. A diary whose name is a
 // link is refused: the link would give way to the new file.
 //
@@ -89,6 +93,7 @@ public:
 private:
     void openKey(const DiaryKey::PasswordForm &passwordForm);
     void convertPage(TScheda &record, int number);
+    void wipeOldTexts();
     [[noreturn]] void fail(const QString &what, const QString &path) const;
 
     QString m_path;

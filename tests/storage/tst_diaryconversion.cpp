@@ -238,6 +238,8 @@ private slots:
     void newKeyOnlyUnderThePasswordInForce();
     void leftoverGoesAtOpening_data();
     void leftoverGoesAtOpening();
+    void oldTextsWipedOnceReplaced_data();
+    void oldTextsWipedOnceReplaced();
 
 private:
     const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
@@ -825,6 +827,58 @@ void TestDiaryConversion::leftoverGoesAtOpening()
     other.reset();
     opened.open(path());
     QCOMPARE(folderFiles(), QStringList{DiaryName});
+}
+
+void TestDiaryConversion::oldTextsWipedOnceReplaced_data()
+{
+    QTest::addColumn<bool>("finishing");
+    QTest::addColumn<bool>("otherName");
+    QTest::newRow("plain diary") << false << false;
+    QTest::newRow("encryption finished") << true << false;
+    QTest::newRow("the old file has another name") << false << true;
+}
+
+// Once the encrypted diary has taken its place, the old file's texts in the
+// clear are written over with zeros, every other byte kept; an old file that
+// still has another name is someone's copy, and keeps them.
+void TestDiaryConversion::oldTextsWipedOnceReplaced()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, finishing);
+    QFETCH(bool, otherName);
+    const QList<QByteArray> texts = sampleTexts();
+    QByteArray before = diaryOf(texts);
+    writeFile(path(), before);
+    if (finishing) {
+        encryptedWithClearPages(path(), texts, {3, 6});
+        before = readFile(path());
+    }
+    QFile old(path());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QString copy = m_dir->filePath(u"copia.bak"_s);
+    if (otherName)
+        QCOMPARE(::link(QFile::encodeName(path()).constData(), QFile::encodeName(copy).constData()), 0);
+
+    DiaryConversion::convert(path(), Direction::Encrypt, Password);
+    const QByteArray after = old.readAll();
+    QCOMPARE(after.size(), before.size());
+    if (otherName) {
+        QCOMPARE(after, before);
+        QCOMPARE(readFile(copy), before);
+        return;
+    }
+    for (int n = 1; n <= texts.size(); ++n) {
+        const QByteArray field = pageAt(after, n).sliced(TestoAt, TestoWidth);
+        const bool sealedBefore = ReservedCipher::isSealed(recordAt(before, n));
+        QVERIFY2(sealedBefore ? field == pageAt(before, n).sliced(TestoAt, TestoWidth)
+                              : field == QByteArray(TestoWidth, '\0'),
+                 qPrintable(u"page %1"_s.arg(n)));
+        QCOMPARE(otherFields(pageAt(after, n)), otherFields(pageAt(before, n)));
+    }
+    QVERIFY(!after.contains("Il segreto di pagina sei"));
+#else
+    QSKIP("a file open here is never replaced");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDiaryConversion)
