@@ -205,7 +205,12 @@ void TfrmApriArchivio::btnConvertiClick()
     const QString path = ArchivePathOf(entry);
     const bool encrypted = Diary::isEncrypted(path);
     try {
-        const bool finishing = encrypted && DiaryConversion::hasPagesInTheClear(path);
+        bool finishing = false;
+        if (encrypted) {
+            // Every page is read: a moment on a large diary.
+            WaitCursor busy;
+            finishing = DiaryConversion::hasPagesInTheClear(path);
+        }
         const bool encrypt = !encrypted || finishing;
         if (encrypt && InitialPasswordInForce()) {
             MessageDlg::warning(EncryptionNotices::initialPasswordRefusal(), this);

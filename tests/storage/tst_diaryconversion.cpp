@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -421,6 +422,11 @@ void TestDiaryConversion::manyBatches()
     QVERIFY(key);
     for (const int n : {1, DiaryConversion::Conversion::PagesPerBatch + 1, pages})
         QVERIFY(ReservedCipher::open(recordAt(encrypted, n), n, *key) == std::optional<QByteArray>(texts[n - 1]));
+    // Every page its own nonce, in every batch.
+    QSet<QByteArray> nonces;
+    for (int n = 1; n <= pages; ++n)
+        nonces.insert(pageAt(encrypted, n).sliced(TestoAt + 5, 24));
+    QCOMPARE(nonces.size(), pages);
     QVERIFY(!QFileInfo::exists(DiaryFiles::convertedPathOf(path())));
 }
 
