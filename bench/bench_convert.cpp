@@ -6,14 +6,19 @@
 // The archive (100,000 pages by default, 561 MB) is generated once at PATH
 // (default: /tmp/ombrivo_bench.dia) and reused while its size matches. Each
 // conversion works on a fresh copy of it beside it, made outside the timing;
-// the key derivation is the program's own (Argon2id, interactive costs).
+// the key derivation is the program's own (Argon2id, interactive costs), and
+// so is the check of the password in force before an encryption, against a
+// password file in a folder of its own.
 
 #include "BenchArchive.h"
 #include "access/DiaryKey.h"
+#include "access/PasswordFile.h"
+#include "platform/ProgramFolder.h"
 #include "storage/DiaryConversion.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +105,9 @@ int main(int argc, char **argv)
 {
     bench::parseArchiveArguments(argc, argv);
     bench::generateArchive();
+    const QTemporaryDir programFolder;
+    ProgramFolder::setStandIn(programFolder.path());
+    WriteStoredPassword(Password);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -205,14 +205,16 @@ SEEDS["journal"] = {
     "raw": bytes([0, 0, 1, 0, 0, 0, 0, 0]) + b"OMBJRNL2" + bytes(64),
 }
 # Page number, what the field is (the input, sealed, sealed and changed,
-# opened as another page), where the change falls; then the text.
+# opened as another page), where the change falls (two bytes, little
+# endian: the place in the field, then the bit); then the text.
 SEEDS["sealed"] = {
-    "raw": bytes([0, 0, 0]) + PAGE[234:600],
-    "sealed": bytes([2, 1, 0]) + b"Caro diario,\r\noggi \xe8 stata una bella giornata.",
-    "changed": bytes([3, 2, 77]) + b"testo riservato",
-    "last-byte": bytes([1, 2, 0x7B]) + b"x",
-    "moved": bytes([4, 3, 1]) + b"pagina spostata",
-    "long": bytes([0, 1, 0]) + bytes(range(1, 256)) * 20,
+    "raw": bytes([0, 0, 0, 0]) + PAGE[234:600],
+    "sealed": bytes([2, 1, 0, 0]) + b"Caro diario,\r\noggi \xe8 stata una bella giornata.",
+    "changed": bytes([3, 2, 77, 0]) + b"testo riservato",
+    "last-byte": bytes([1, 2]) + (5000).to_bytes(2, "little") + b"x",
+    "far-bit": bytes([1, 2]) + (7 * 5001 + 4321).to_bytes(2, "little") + b"testo",
+    "moved": bytes([4, 3, 1, 0]) + b"pagina spostata",
+    "long": bytes([0, 1, 0, 0]) + bytes(range(1, 256)) * 20,
 }
 # A real key file (odd first byte) changed where the second byte says, or
 # the rest as a key file of its own.

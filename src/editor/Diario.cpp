@@ -172,7 +172,7 @@ void TfrmDiario::tellDiaryState()
 {
     if (m_diary.keyMissing() && !m_keyMissingTold) {
         m_keyMissingTold = true;
-        MessageDlg::warning(m_diary.keyMissingMessage(), this);
+        MessageDlg::warning(Diary::keyMissingMessage(m_diary.path()), this);
     } else if (m_diary.clearPagesSeen() && !m_clearPagesTold) {
         m_clearPagesTold = true;
         MessageDlg::warning(Diary::interruptedConversionMessage(), this);
@@ -311,7 +311,7 @@ void TfrmDiario::cmdSalvaClick()
         Page page = ShownPage();
         const int number = PageNumberOf(ui->lblPosizione->text()); // 0 adds a page; below, the save fails
         if (m_diary.needsKey(page) && m_diary.keyMissing()) {
-            MessageDlg::warning(m_diary.keyMissingMessage(), this);
+            MessageDlg::warning(Diary::keyMissingMessage(m_diary.path()), this);
             return;
         }
         if (m_diary.needsKey(page)) {
@@ -449,7 +449,7 @@ bool TfrmDiario::unlock(const QString &typed)
                                  "password, e con quella attuale non possono essere mostrati.");
         break;
     case Diary::Unlock::KeyMissing:
-        refusal = m_diary.keyMissingMessage();
+        refusal = Diary::keyMissingMessage(m_diary.path());
         break;
     case Diary::Unlock::KeyUnreadable:
         refusal = unlocking.reason + QStringLiteral("\r\n\r\nI testi riservati non possono essere mostrati.");

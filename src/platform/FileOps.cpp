@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -252,6 +253,17 @@ public:
         if (fd < 0 || ::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
             return false;
         return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    }
+
+    int nameCount(Handle handle) override
+    {
+        const int fd = find(handle);
+        struct stat status
+        {
+        };
+        if (fd < 0 || ::fstat(fd, &status) != 0)
+            return -1;
+        return int(std::min<nlink_t>(status.st_nlink, 1000));
     }
 
     // One system call each: every opening of a diary asks it of the
@@ -522,6 +534,8 @@ public:
 
     bool copyRights(Handle, Handle) override { return true; }
 
+    int nameCount(Handle) override { return -1; }
+
     QString errorString() const override
     {
         const QMutexLocker lock(&m_mutex);
@@ -654,6 +668,10 @@ bool Forwarding::ownedByUser(const QString &path)
 bool Forwarding::copyRights(Handle from, Handle to)
 {
     return system().copyRights(from, to);
+}
+int Forwarding::nameCount(Handle file)
+{
+    return system().nameCount(file);
 }
 QString Forwarding::errorString() const
 {

@@ -94,6 +94,10 @@ public:
     // where the group cannot be given, its rights go. Windows keeps rights
     // in the folder's lists, which a new file takes: nothing to do there.
     virtual bool copyRights(Handle from, Handle to) = 0;
+    // How many names the open file has: 0 once another file took the place
+    // of its last one; -1 where the system does not tell (Windows, where a
+    // file open here is never replaced).
+    virtual int nameCount(Handle file) = 0;
     // Why the last operation failed.
     virtual QString errorString() const = 0;
 };
@@ -121,6 +125,7 @@ public:
     bool exists(const QString &path) override;
     bool ownedByUser(const QString &path) override;
     bool copyRights(Handle from, Handle to) override;
+    int nameCount(Handle file) override;
     QString errorString() const override;
 };
 

@@ -229,6 +229,16 @@ QString DecryptConfirmation(const QString &entry)
         .arg(entry);
 }
 
+// An encrypted diary with texts in the clear: a conversion that stopped
+// before its end, which only an encryption finishes without losing a text.
+QString FinishConfirmation(const QString &entry)
+{
+    return QStringLiteral("La conversione precedente del diario %1 è stata interrotta prima della fine: alcuni "
+                          "suoi testi riservati sono ancora in chiaro nel file. La cifratura ora sarà completata con "
+                          "la chiave del diario.\r\n\r\nSi conferma il completamento della cifratura?")
+        .arg(entry);
+}
+
 } // namespace
 
 void TfrmApriArchivio::btnConvertiClick()
@@ -238,13 +248,27 @@ void TfrmApriArchivio::btnConvertiClick()
     if (entry.isEmpty() || Refused(ArchivePathOf(entry)))
         return;
     const QString path = ArchivePathOf(entry);
-    const bool encrypt = !Diary::isEncrypted(path);
+    const bool encrypted = Diary::isEncrypted(path);
     try {
+        bool finishing = false;
+        if (encrypted) {
+            if (const Diary::Look look = Diary::look(path); look.keyMissing()) {
+                MessageDlg::warning(Diary::keyMissingMessage(path), this);
+                return;
+            }
+            // Every page is read: a moment on a large diary.
+            WaitCursor busy;
+            finishing = DiaryConversion::hasPagesInTheClear(path);
+        }
+        const bool encrypt = !encrypted || finishing;
         if (const EncryptionBar bar = encrypt ? EncryptionBarNow() : EncryptionBar::None; bar != EncryptionBar::None) {
             MessageDlg::warning(EncryptionNotices::refusalFor(bar), this);
             return;
         }
-        if (!MessageDlg::confirm(encrypt ? EncryptConfirmation(entry) : DecryptConfirmation(entry), this))
+        const QString question = finishing ? FinishConfirmation(entry)
+                                 : encrypt ? EncryptConfirmation(entry)
+                                           : DecryptConfirmation(entry);
+        if (!MessageDlg::confirm(question, this))
             return;
         if (!encrypt) {
             TfrmDecifra asking(Catalogue::diaryNameOf(entry), this);
@@ -252,8 +276,10 @@ void TfrmApriArchivio::btnConvertiClick()
                 return;
         }
         if (RunConversion(path, encrypt))
-            MessageDlg::information(encrypt ? QStringLiteral("Il diario è stato cifrato con successo.")
-                                            : QStringLiteral("Il diario è stato decifrato con successo."),
+            MessageDlg::information(finishing ? QStringLiteral("La cifratura del diario è stata completata con "
+                                                               "successo.")
+                                    : encrypt ? QStringLiteral("Il diario è stato cifrato con successo.")
+                                              : QStringLiteral("Il diario è stato decifrato con successo."),
                                     this);
         else
             MessageDlg::information(QStringLiteral("La conversione è stata annullata: il diario non è stato "

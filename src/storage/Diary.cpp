@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/IoError.h"
 #include "storage/Archive.h"
+#include "storage/DiaryConversion.h"
 #include "storage/ReservedCipher.h"
 
 #include <QDir>
@@ -86,16 +87,19 @@ void Diary::open(const QString &archivePath)
     m_keyFile.clear();
     m_path = archivePath;
     m_look = look(archivePath);
+    // A decryption that a crash stopped may have left every page in the
+    // clear beside the diary: gone now, once per opening, never per page.
+    DiaryConversion::dropLeftover(archivePath);
 }
 
-QString Diary::keyMissingMessage() const
+QString Diary::keyMissingMessage(const QString &archivePath)
 {
     return QStringLiteral("Attenzione: i testi riservati di questo diario sono cifrati, ma manca il file della sua "
                           "chiave (%1), che deve trovarsi accanto al diario, nella stessa cartella. Senza di esso "
                           "i testi riservati non possono essere mostrati né scritti; gli altri campi delle pagine "
                           "si possono salvare. Rimettere il file della chiave al suo posto, ad esempio "
                           "prendendolo dalla copia da cui viene il diario.")
-        .arg(QFileInfo(DiaryKey::keyPathOf(m_path)).fileName());
+        .arg(QFileInfo(DiaryKey::keyPathOf(archivePath)).fileName());
 }
 
 QString Diary::interruptedConversionMessage()
@@ -280,7 +284,7 @@ int Diary::save(Page &page, int number)
     // left in the clear by a conversion that did not end is sealed now.
     const bool typed = !keepsStoredField(page) || (m_key && !beginsSealed(*page.storedTesto));
     if (typed && needsKey(page))
-        throw Refused(keyMissing() ? keyMissingMessage()
+        throw Refused(keyMissing() ? keyMissingMessage(m_path)
                                    : QStringLiteral("Il testo riservato non può essere salvato: il diario è cifrato "
                                                     "e la sua chiave non è stata aperta con la password."));
     const TScheda record = page.ToRecord();
@@ -299,7 +303,7 @@ int Diary::save(Page &page, int number)
             throw Refused(m_look.keyFile ? QStringLiteral("Il testo riservato non può essere salvato: il diario è "
                                                           "cifrato e la sua chiave non è stata aperta con la "
                                                           "password.")
-                                         : keyMissingMessage());
+                                         : keyMissingMessage(m_path));
         }
         if (!sealing)
             return;

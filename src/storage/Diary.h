@@ -75,7 +75,7 @@ public:
     bool clearPagesSeen() const { return m_look.interrupted(); }
     // Why texts cannot be shown or written without the key file, naming
     // where it should be.
-    QString keyMissingMessage() const;
+    static QString keyMissingMessage(const QString &archivePath);
 
     // The most stored bytes a reserved text takes in this diary: less in an
     // encrypted one, where the seal takes its room in the same field.

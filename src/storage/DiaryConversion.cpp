@@ -1,12 +1,16 @@
 #include "storage/DiaryConversion.h"
 
 #include "access/DiaryKey.h"
+#include "access/PasswordFile.h"
 #include "storage/DiaryFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cstring>
 
 namespace DiaryConversion {
@@ -49,6 +53,57 @@ const QString &RefusingLinks(const QString &archivePath)
     return archivePath;
 }
 
+// The reserved field of a page in a buffer of whole pages.
+QByteArrayView FieldAt(const char *page)
+{
+    return QByteArrayView(page + ReservedFieldLayout.offset, ReservedFieldLayout.width);
+}
+
+// A field that holds a text in the clear: neither sealed nor blank.
+bool InTheClear(QByteArrayView field)
+{
+    return !ReservedCipher::isSealed(field) && std::any_of(field.begin(), field.end(), [](char c) { return c != 0; });
+}
+
+// Whether any of the first `pageCount` pages of an open diary holds a text in
+// the clear, read in the conversion's batches.
+bool ClearPageIn(FileOps::Handle archive, const QString &path, int pageCount)
+{
+    FileOps::Operations &files = FileOps::current();
+    QByteArray buffer(qsizetype(std::min(pageCount, Conversion::PagesPerBatch)) * RecordSize, Qt::Uninitialized);
+    for (int done = 0; done < pageCount;) {
+        const int batch = std::min(Conversion::PagesPerBatch, pageCount - done);
+        const qint64 bytes = qint64(batch) * RecordSize;
+        if (files.readAt(archive, qint64(done) * RecordSize, buffer.data(), bytes) != bytes)
+            throw IoError(QStringLiteral("Impossibile leggere le pagine del diario (%1): %2")
+                              .arg(Native(path), files.errorString()));
+        for (int i = 0; i < batch; ++i) {
+            if (InTheClear(FieldAt(buffer.constData() + qsizetype(i) * RecordSize)))
+                return true;
+        }
+        done += batch;
+    }
+    return false;
+}
+
+// A new key is wrapped under the password the password file holds now: a
+// change made in another copy of the program since the login would leave
+// the diary under a password nobody types any more.
+void RequirePasswordInForce(const DiaryKey::PasswordForm &passwordForm)
+{
+    bool inForce = false;
+    try {
+        inForce = CheckAccessPassword(QString::fromUtf8(passwordForm.utf8()));
+    } catch (const PasswordReadError &) {
+        throw Refused(QStringLiteral("Il file della password di accesso non può essere letto, e senza di esso il "
+                                     "diario non può essere cifrato.\r\n\r\nIl diario non è stato modificato."));
+    }
+    if (!inForce)
+        throw Refused(QStringLiteral("La password di accesso è stata cambiata in un'altra copia del programma dopo "
+                                     "l'accesso a questa. Chiudere il programma e avviarlo di nuovo con la nuova "
+                                     "password, poi cifrare il diario.\r\n\r\nIl diario non è stato modificato."));
+}
+
 } // namespace
 
 Conversion::Conversion(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm)
@@ -56,29 +111,23 @@ Conversion::Conversion(const QString &archivePath, Direction direction, const Di
 {
     m_path = m_archive.path();
     m_newPath = DiaryFiles::convertedPathOf(m_path);
-    if (direction == Direction::Encrypt) {
-        // Another copy may have encrypted it since the list was drawn.
-        if (DiaryKey::isEncrypted(m_path))
-            throw Refused(QStringLiteral("Il diario è già cifrato."));
-        m_key = DataKey::random();
-        m_keyFile = DiaryKey::wrap(*m_key, passwordForm);
-    } else {
-        switch (DiaryKey::unwrap(DiaryKey::read(m_path), passwordForm, m_key)) {
-        case DiaryKey::Outcome::Opened:
-            break;
-        case DiaryKey::Outcome::WrongPassword:
-            // A key file damaged by hand looks the same as one wrapped under
-            // another password: both fail to open.
-            throw Refused(
-                QStringLiteral("Il diario non può essere decifrato: i suoi testi riservati sono stati cifrati "
-                               "con un'altra password, oppure il suo file della chiave è danneggiato."));
-        case DiaryKey::Outcome::Malformed:
-            throw Refused(QStringLiteral("Il diario non può essere decifrato: il suo file della chiave (%1) è "
-                                         "danneggiato.")
-                              .arg(Native(DiaryFiles::keyPathOf(m_path))));
-        }
-    }
     m_pageCount = m_archive.RecordCount();
+    if (direction == Direction::Encrypt) {
+        if (DiaryKey::isEncrypted(m_path)) {
+            // Another copy may have encrypted it since the list was drawn;
+            // pages in the clear beside its key are a conversion to finish.
+            if (!ClearPageIn(m_archive.handle(), m_path, m_pageCount))
+                throw Refused(QStringLiteral("Il diario è già cifrato."));
+            openKey(passwordForm);
+            m_finishing = true;
+        } else {
+            RequirePasswordInForce(passwordForm);
+            m_key = DataKey::random();
+            m_keyFile = DiaryKey::wrap(*m_key, passwordForm);
+        }
+    } else {
+        openKey(passwordForm);
+    }
 
     // A new file left by a conversion that a crash stopped is of no use: the
     // diary was never replaced by it. Nobody else converts while the lock is
@@ -99,6 +148,25 @@ Conversion::~Conversion()
         files.remove(m_newPath);
 }
 
+void Conversion::openKey(const DiaryKey::PasswordForm &passwordForm)
+{
+    const QString done = m_direction == Direction::Encrypt ? QStringLiteral("cifrato") : QStringLiteral("decifrato");
+    switch (DiaryKey::unwrap(DiaryKey::read(m_path), passwordForm, m_key)) {
+    case DiaryKey::Outcome::Opened:
+        return;
+    case DiaryKey::Outcome::WrongPassword:
+        // A key file damaged by hand looks the same as one wrapped under
+        // another password: both fail to open.
+        throw Refused(QStringLiteral("Il diario non può essere %1: i suoi testi riservati sono stati cifrati con "
+                                     "un'altra password, oppure il suo file della chiave è danneggiato.")
+                          .arg(done));
+    case DiaryKey::Outcome::Malformed:
+        break;
+    }
+    throw Refused(QStringLiteral("Il diario non può essere %1: il suo file della chiave (%2) è danneggiato.")
+                      .arg(done, Native(DiaryFiles::keyPathOf(m_path))));
+}
+
 void Conversion::fail(const QString &what, const QString &path) const
 {
     throw IoError(QStringLiteral("%1 (%2): %3").arg(what, Native(path), FileOps::current().errorString()));
@@ -107,6 +175,9 @@ void Conversion::fail(const QString &what, const QString &path) const
 void Conversion::convertPage(TScheda &record, int number)
 {
     if (m_direction == Direction::Encrypt) {
+        // Finishing, a sealed page is one the crash let through: it stays.
+        if (m_finishing && ReservedCipher::isSealed(record))
+            return;
         // A sealed field in a diary without its key file holds a text only
         // that key opens: sealing it again would lose it for good.
         const QByteArrayView text = record.view().fieldBytes(Field::Testo);
@@ -188,9 +259,13 @@ void Conversion::finish()
     if (m_direction == Direction::Encrypt) {
         // The key first: a crash before the rename leaves the pages in the
         // clear beside a key that nothing needs yet.
-        DiaryKey::write(m_path, m_keyFile);
+        if (!m_finishing)
+            DiaryKey::write(m_path, m_keyFile);
         if (!files.renameOver(m_newPath, m_path)) {
             const QString reason = files.errorString();
+            if (m_finishing)
+                throw IoError(QStringLiteral("Impossibile sostituire il diario (%1) con la sua versione cifrata: %2")
+                                  .arg(Native(m_path), reason));
             // No page is sealed with that key: taking it away puts everything
             // back as it was.
             files.remove(DiaryFiles::keyPathOf(m_path));
@@ -201,8 +276,10 @@ void Conversion::finish()
         m_placed = true;
         // Should the folder not reach the disk, a power cut may bring back the
         // diary in the clear beside its key, which reads as well: the
-        // conversion stands.
-        files.syncFolderOf(m_path);
+        // conversion stands, and the old file is left whole, since it may
+        // still be the one the name holds.
+        if (files.syncFolderOf(m_path))
+            wipeOldTexts();
         return;
     }
 
@@ -217,6 +294,65 @@ void Conversion::finish()
                                      "della chiave (%1): %2")
                           .arg(Native(keyPath), files.errorString()));
     files.syncFolderOf(m_path);
+}
+
+void Conversion::wipeOldTexts()
+{
+    // The old file is still open here, with no name left: the blocks that
+    // held its texts in the clear go back to the disk's free space as they
+    // are. Written over with zeros first, they hold nothing where the file
+    // system writes in place. A file that still has another name (a link
+    // made by hand) is someone's copy, and stays whole. Nothing here
+    // undoes the conversion: a step that fails ends the wiping.
+    FileOps::Operations &files = FileOps::current();
+    const FileOps::Handle old = m_archive.handle();
+    if (files.nameCount(old) != 0)
+        return;
+    for (int done = 0; done < m_pageCount;) {
+        const int batch = std::min(PagesPerBatch, m_pageCount - done);
+        const qint64 offset = qint64(done) * RecordSize;
+        const qint64 bytes = qint64(batch) * RecordSize;
+        if (files.readAt(old, offset, m_buffer.data(), bytes) != bytes)
+            return;
+        bool any = false;
+        for (int i = 0; i < batch; ++i) {
+            char *page = m_buffer.data() + qsizetype(i) * RecordSize;
+            if (InTheClear(FieldAt(page))) {
+                std::memset(page + ReservedFieldLayout.offset, 0, size_t(ReservedFieldLayout.width));
+                any = true;
+            }
+        }
+        if (any && !files.writeAt(old, offset, QByteArrayView(m_buffer.constData(), bytes)))
+            return;
+        done += batch;
+    }
+    files.syncFile(old);
+}
+
+bool hasPagesInTheClear(const QString &archivePath)
+{
+    if (!DiaryKey::isEncrypted(archivePath))
+        return false;
+    const Archive archive = Archive::OpenArchive(archivePath);
+    return ClearPageIn(archive.handle(), archive.path(), archive.RecordCount());
+}
+
+void dropLeftover(const QString &archivePath) noexcept
+{
+    FileOps::Operations &files = FileOps::current();
+    const QString leftover = DiaryFiles::convertedPathOf(archivePath);
+    if (!files.exists(leftover)) // the name itself: a link counts
+        return;
+    // Under the diary's exclusive lock, taken without waiting: a conversion
+    // under way in another copy holds it, and its new file is no leftover.
+    const FileOps::Handle archive = files.open(archivePath, FileOps::Open::ReadWrite, FileOps::archiveLinks());
+    if (archive < 0)
+        return;
+    const auto release = qScopeGuard([&] { files.close(archive); });
+    if (files.lock(archive, FileOps::Lock::Exclusive) != FileOps::LockResult::Taken)
+        return;
+    if (files.remove(leftover))
+        files.syncFolderOf(leftover);
 }
 
 void convert(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm)

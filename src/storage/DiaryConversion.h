@@ -14,12 +14,21 @@
 // in the clear: that is what a crash between the two steps leaves, so at any
 // instant every page reads with the password, and none is lost.
 //
+// Once an encryption has put the new file in the diary's place, the old
+// file, still open and now without a name, has its texts in the clear
+// written over with zeros and pushed to the disk before it goes.
+//
 // The new file takes the diary's rights and group. A diary whose name is a
 // link is refused: the link would give way to the new file.
 //
 // Nothing changes until every page has been converted: a page that cannot
 // be (a text too long to seal, a sealed text that does not open) refuses the
 // whole conversion, naming the pages, and the new file goes.
+//
+// An encrypted diary with pages in the clear is one whose conversion a crash
+// stopped (an encryption before its rename, a decryption before the key went):
+// encrypting it again finishes the work with the key it has, sealing what is
+// still in the clear and keeping what is sealed.
 
 #include "access/DiaryKey.h"
 #include "platform/FileOps.h"
@@ -55,8 +64,11 @@ public:
 
     // Takes the diary's exclusive lock (as a save does: recovering a crashed
     // save first, waiting a little for another copy), opens its key with the
-    // password's comparison form (to decrypt) or makes a new one wrapped
-    // under it (to encrypt), and creates the new file.
+    // password's comparison form (to decrypt, or to finish an encryption a
+    // crash stopped) or makes a new one wrapped under it (to encrypt), and
+    // creates the new file. A new key is wrapped only under the password in
+    // force: when the password file no longer holds that password (changed
+    // in another copy of the program since the login) it refuses.
     Conversion(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm);
     // Unless the conversion was put in place, the new file goes; the lock
     // goes with the diary's opening.
@@ -74,8 +86,14 @@ public:
     // pushes the new file to the disk and puts it in the diary's place.
     void finish();
 
+    // Whether an encryption finishes what a crash stopped, with the key
+    // the diary has.
+    bool finishing() const { return m_finishing; }
+
 private:
+    void openKey(const DiaryKey::PasswordForm &passwordForm);
     void convertPage(TScheda &record, int number);
+    void wipeOldTexts();
     [[noreturn]] void fail(const QString &what, const QString &path) const;
 
     QString m_path;
@@ -90,7 +108,20 @@ private:
     int m_done = 0;
     QList<int> m_refusedPages;
     bool m_placed = false;
+    bool m_finishing = false;
 };
+
+// Whether an encrypted diary holds pages whose reserved text lies in the
+// clear (neither blank nor sealed): a conversion that a crash stopped, which
+// an encryption finishes. False for a diary without a key file. Reads the
+// pages in the conversion's batches, under a reader's lock. Throws IoError.
+bool hasPagesInTheClear(const QString &archivePath);
+
+// Removes the new file a conversion that a crash stopped left beside the
+// diary (it may hold every page in the clear), when the diary's exclusive
+// lock can be had at once; otherwise it stays for the next time. A link
+// there is removed itself. Never throws; said nothing when nothing was left.
+void dropLeftover(const QString &archivePath) noexcept;
 
 // Converts a whole diary at once.
 void convert(const QString &archivePath, Direction direction, const DiaryKey::PasswordForm &passwordForm);

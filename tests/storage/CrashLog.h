@@ -9,7 +9,9 @@
 // grows only as far as its data reached the disk, as on the file systems
 // that order data before sizes (ext4's default). A rename over an existing
 // file is atomic: until the folder is synced, the name holds the old file or
-// the new one, whole.
+// the new one, whole. A file still open when another takes its name keeps
+// its writes under the name followed by ReplacedMark: they reach the name
+// only while the rename is not on the disk.
 //
 // A recorder records only while a standins::FileOpsStandIn holds it, so that
 // a check that fails on the way ends the recording with its scope.
@@ -30,6 +32,9 @@
 #include <functional>
 
 namespace crashlog {
+
+// Follows a name in the log for the file another one took the place of.
+inline const QString ReplacedMark = QStringLiteral(" (replaced)");
 
 struct Op
 {
@@ -157,8 +162,15 @@ public:
         if (before)
             before(op);
         const bool renamed = real().renameOver(from, to);
-        if (renamed)
+        if (renamed) {
             log.append(op);
+            for (QString &name : m_names) {
+                if (name == op.name)
+                    name = op.name + ReplacedMark;
+                else if (name == op.from)
+                    name = op.name;
+            }
+        }
         return renamed;
     }
     bool hardLink(const QString &from, const QString &to) override
@@ -307,6 +319,8 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
         QString from;       // for a rename over `name`
         QByteArray content; // what `from` held on the disk, for a rename
     };
+    // The file a rename replaced, should the rename not reach the disk.
+    const auto replacedOf = [](const QString &name) { return name + ReplacedMark; };
     QList<NameChange> pendingNames;
     for (qsizetype i = 0; i < prefix; ++i) {
         const Op &op = log[i];
@@ -328,7 +342,11 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
             State &moved = files[op.from];
             if (!moved.pendingWrites.isEmpty())
                 qFatal("%s takes the place of %s with unsynced writes", qPrintable(op.from), qPrintable(op.name));
-            pendingNames.append({op.name, true, op.from, moved.durableData});
+            State &replaced = files[replacedOf(op.name)];
+            replaced = files[op.name];
+            replaced.durableName = replaced.liveName = false;
+            files[op.name].pendingWrites.clear();
+            pendingNames.append({op.name, true, op.from, files[op.from].durableData});
             file.liveName = true;
             moved.liveName = false;
             break;
@@ -381,6 +399,16 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
                 exists[it.key()] = it->durableName;
                 content[it.key()] = it->durableData;
             }
+            // A rename that did not reach the disk leaves the name to the
+            // file it replaced, with what was written to that file since.
+            QMap<QString, QString> owners;
+            for (qsizetype n = names; n < pendingNames.size(); ++n) {
+                const NameChange &change = pendingNames[n];
+                if (!change.from.isEmpty() && files.contains(replacedOf(change.name))) {
+                    content[change.name] = files[replacedOf(change.name)].durableData;
+                    owners[replacedOf(change.name)] = change.name;
+                }
+            }
             for (qsizetype n = 0; n < names; ++n) {
                 const NameChange &change = pendingNames[n];
                 exists[change.name] = change.created;
@@ -394,10 +422,11 @@ inline void forEachCrashState(const Files &original, const QList<Op> &log, qsize
                     state.insert(it.key(), content[it.key()]);
             }
             for (qsizetype w = 0; w < outcomes.size(); ++w) {
-                if (!state.contains(writeOwners[w]))
+                const QString owner = owners.value(writeOwners[w], writeOwners[w]);
+                if (!state.contains(owner) || (owner != writeOwners[w] && !exists[owner]))
                     continue;
                 for (const auto &[offset, bytes] : outcomes[w][pick[w]])
-                    patch(state[writeOwners[w]], offset, bytes);
+                    patch(state[owner], offset, bytes);
             }
             check(state);
             qsizetype w = 0;

@@ -128,6 +128,7 @@ private slots:
     void convertCommand();
     void convertsBothWays_data();
     void convertsBothWays();
+    void finishesAnInterruptedEncryption();
     void convertAnsweredNo();
     void encryptRefusedUnderInitialPassword();
     void encryptRefusedUnderWeakPassword_data();
@@ -839,6 +840,37 @@ void TestApriArchivio::convertCommand()
     QVERIFY(QDir(m_seams->folder.path()).entryList(QDir::Files) == QStringList{u"Uno.dia"_s});
 }
 
+// An encrypted diary with texts still in the clear (a conversion a crash
+// stopped) is offered the end of its encryption, saying why; the key it has
+// seals them, and nobody is asked for the password to decrypt.
+void TestApriArchivio::finishesAnInterruptedEncryption()
+{
+    const QString path = m_seams->folder.file(u"Diario.dia"_s);
+    const QByteArray original = diaryWithSecrets(3);
+    writeFile(path, original);
+    WriteStoredPassword(SessionPasswordText);
+    DiaryConversion::convert(path, DiaryConversion::Direction::Encrypt, PasswordComparisonForm(SessionPasswordText));
+    QByteArray mixed = readFile(path);
+    mixed.replace(RecordSize, RecordSize, original.sliced(RecordSize, RecordSize));
+    writeFile(path, mixed);
+    const QByteArray key = readFile(path + u"-key"_s);
+    openFromHub();
+    select(u"Diario.dia"_s);
+    click(screen(), "btnConverti");
+
+    QCOMPARE(m_passwordWindow, QStringList());
+    const auto records = messages();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].first, MessageDlg::Kind::Confirmation);
+    QVERIFY2(records[0].second.contains(u"è stata interrotta"_s), qPrintable(records[0].second));
+    QCOMPARE(records[1], informationBox(u"La cifratura del diario è stata completata con successo."_s));
+    const QByteArray finished = readFile(path);
+    QVERIFY(!finished.contains("Segreto"));
+    QCOMPARE(finished.first(RecordSize), mixed.first(RecordSize));
+    QCOMPARE(readFile(path + u"-key"_s), key);
+    QVERIFY(!DiaryConversion::hasPagesInTheClear(path));
+}
+
 void TestApriArchivio::convertsBothWays_data()
 {
     QTest::addColumn<Press>("how");
@@ -971,6 +1003,7 @@ void TestApriArchivio::convertCancelled()
     const QString path = m_seams->folder.file(u"Grande.dia"_s);
     const QByteArray original = diaryWithSecrets(DiaryConversion::Conversion::PagesPerBatch + 5);
     writeFile(path, original);
+    WriteStoredPassword(SessionPasswordText);
     openFromHub();
     select(u"Grande.dia"_s);
     bool pressed = false;
@@ -990,7 +1023,8 @@ void TestApriArchivio::convertCancelled()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[1], informationBox(CancelledInformation));
     QCOMPARE(readFile(path), original);
-    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files), QStringList{u"Grande.dia"_s});
+    QCOMPARE(QDir(m_seams->folder.path()).entryList(QDir::Files),
+             (QStringList{u"Grande.dia"_s, QFileInfo(PasswordFilePath()).fileName()}));
 }
 
 // A diary whose key another password wraps stays as it is, and the user is
@@ -999,6 +1033,7 @@ void TestApriArchivio::decryptUnderAnotherPassword()
 {
     const QString path = m_seams->folder.file(u"Altrui.dia"_s);
     writeFile(path, diaryWithSecrets(2));
+    WriteStoredPassword(u"ALTRA"_s);
     DiaryConversion::convert(path, DiaryConversion::Direction::Encrypt, u"ALTRA"_s);
     const QByteArray encrypted = readFile(path);
     WriteStoredPassword(SessionPasswordText);
@@ -1046,10 +1081,10 @@ void TestApriArchivio::decryptAsksForThePassword()
     const QString path = m_seams->folder.file(u"Diario.dia"_s);
     const QByteArray original = diaryWithSecrets(2);
     writeFile(path, original);
+    WriteStoredPassword(SessionPasswordText);
     DiaryConversion::convert(path, DiaryConversion::Direction::Encrypt, PasswordComparisonForm(SessionPasswordText));
     const QByteArray encrypted = readFile(path);
     const QByteArray key = readFile(path + u"-key"_s);
-    WriteStoredPassword(SessionPasswordText);
     openFromHub();
     select(u"Diario.dia"_s);
     answerPassword(typed, how);
@@ -1082,7 +1117,9 @@ void TestApriArchivio::deleteTakesTheKeyFile()
 {
     const QString path = m_seams->folder.file(u"Chiuso.dia"_s);
     writeFile(path, diaryWithSecrets(1));
+    WriteStoredPassword(SessionPasswordText);
     DiaryConversion::convert(path, DiaryConversion::Direction::Encrypt, PasswordComparisonForm(SessionPasswordText));
+    QVERIFY(QFile::remove(PasswordFilePath()));
     addFiles({u"Aperto.dia"_s});
     openFromHub();
     select(u"Chiuso.dia"_s);

@@ -3,14 +3,19 @@
 #include "support/StandIns.h"
 
 #include "access/DiaryKey.h"
+#include "access/PasswordFile.h"
+#include "platform/CodePage.h"
 #include "storage/Archive.h"
+#include "storage/Diary.h"
 #include "storage/DiaryConversion.h"
 #include "storage/DiaryFiles.h"
 #include "storage/ReservedCipher.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,13 +26,16 @@
 #include <unistd.h>
 #endif
 
+// The diary as the editor opens it.
+using EditorDiary = Diary;
+
 using namespace fixtures;
 using namespace Qt::StringLiterals;
 using DiaryConversion::Direction;
 
 namespace {
 
-const QString Diary = u"diario.dia"_s;
+const QString DiaryName = u"diario.dia"_s;
 const QString Password = u"ALFA"_s;
 const int TestoAt = FieldLayoutOf(Field::Testo).offset;
 const int TestoWidth = FieldLayoutOf(Field::Testo).width;
@@ -105,6 +113,98 @@ std::optional<QByteArray> textOf(const QByteArray &diary, int number, const std:
     return ReservedCipher::open(record, number, *key);
 }
 
+// What the next opening of a diary a crash left as `state`, then a
+// conversion `next` of it, make of it; empty when all is well. The opening
+// leaves no new file, and every page reads with the password; no other file
+// holds the text of a sealed page; the conversion completes: every page
+// sealed after an encryption, every page in the clear and no key after a
+// decryption.
+QString afterCrash(const crashlog::Files &state, const QList<QByteArray> &texts, Direction next)
+{
+    const QTemporaryDir dir;
+    crashlog::writeFolder(dir.path(), state);
+    const QString path = QDir(dir.path()).filePath(DiaryName);
+    const QString keyName = DiaryName + u"-key"_s;
+    const auto besides = [&] {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(DiaryName);
+        names.removeAll(keyName);
+        return names;
+    };
+    const auto clearTextBeside = [&](const QByteArray &diary) -> QString {
+        for (const QString &name : besides()) {
+            const QByteArray bytes = readFile(QDir(dir.path()).filePath(name));
+            for (int n = 1; n <= texts.size(); ++n) {
+                if (texts[n - 1].size() >= 8 && ReservedCipher::isSealed(recordAt(diary, n)) &&
+                    bytes.contains(texts[n - 1]))
+                    return u"%1 holds the text of sealed page %2"_s.arg(name).arg(n);
+            }
+        }
+        return {};
+    };
+
+    EditorDiary opened;
+    opened.open(path);
+    if (QFileInfo::exists(DiaryFiles::convertedPathOf(path)) ||
+        QFileInfo(DiaryFiles::convertedPathOf(path)).isSymLink())
+        return u"the new file survives the opening"_s;
+    if (opened.unlock(Password).outcome != EditorDiary::Unlock::Opened)
+        return u"the diary does not unlock"_s;
+    for (int n = 1; n <= texts.size(); ++n) {
+        const Page page = opened.read(n);
+        if (page.testoSealed || page.Testo != CodePage::fromCp1252(texts[n - 1]))
+            return u"page %1 does not read in the editor"_s.arg(n);
+    }
+    if (const QString found = clearTextBeside(readFile(path)); !found.isEmpty())
+        return found;
+
+    const bool encrypted = DiaryKey::isEncrypted(path);
+    if (next == Direction::Decrypt && !encrypted)
+        return {};
+    if (next == Direction::Encrypt && encrypted && !DiaryConversion::hasPagesInTheClear(path)) {
+        try {
+            DiaryConversion::convert(path, next, Password);
+            return u"a whole encrypted diary is encrypted again"_s;
+        } catch (const DiaryConversion::Refused &) {
+            return {};
+        }
+    }
+    DiaryConversion::convert(path, next, Password);
+    const QByteArray diary = readFile(path);
+    std::optional<DataKey> key;
+    if (next == Direction::Encrypt) {
+        key = openKey(readFile(DiaryKey::keyPathOf(path)));
+        if (!key)
+            return u"the key does not open"_s;
+    } else if (DiaryKey::isEncrypted(path)) {
+        return u"the key stays after a decryption"_s;
+    }
+    if (!besides().isEmpty())
+        return u"%1 left beside the diary"_s.arg(besides().join(u", "_s));
+    for (int n = 1; n <= texts.size(); ++n) {
+        if (ReservedCipher::isSealed(recordAt(diary, n)) != (next == Direction::Encrypt))
+            return u"page %1 is not converted"_s.arg(n);
+        if (textOf(diary, n, key) != std::optional<QByteArray>(texts[n - 1]))
+            return u"page %1 does not read after the conversion"_s.arg(n);
+    }
+    return {};
+}
+
+// A diary of `count` pages whose texts are `texts` (repeated), encrypted,
+// then with the pages `clear` put back in the clear, as a crash may leave it.
+QByteArray encryptedWithClearPages(const QString &path, const QList<QByteArray> &texts, const QList<int> &clear)
+{
+    const QByteArray original = diaryOf(texts);
+    writeFile(path, original);
+    DiaryConversion::convert(path, Direction::Encrypt, Password);
+    QByteArray mixed = readFile(path);
+    for (const int n : clear)
+        mixed.replace(qsizetype(n - 1) * RecordSize, RecordSize,
+                      original.sliced(qsizetype(n - 1) * RecordSize, RecordSize));
+    writeFile(path, mixed);
+    return original;
+}
+
 } // namespace
 
 class TestDiaryConversion : public QObject
@@ -132,10 +232,22 @@ private slots:
     void failedStepLeavesAll();
     void crashStates_data();
     void crashStates();
+    void pagesInTheClear_data();
+    void pagesInTheClear();
+    void encryptionIsFinished();
+    void newKeyOnlyUnderThePasswordInForce_data();
+    void newKeyOnlyUnderThePasswordInForce();
+    void leftoverGoesAtOpening_data();
+    void leftoverGoesAtOpening();
+    void oldTextsWipedOnceReplaced_data();
+    void oldTextsWipedOnceReplaced();
 
 private:
     const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
-    QString path() const { return m_dir->filePath(Diary); }
+    // The program's folder, apart from the diary's: the password file lies
+    // there.
+    std::optional<ProgramFolderFixture> m_program;
+    QString path() const { return m_dir->filePath(DiaryName); }
     QString keyPath() const { return DiaryKey::keyPathOf(path()); }
     QStringList folderFiles() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -145,6 +257,8 @@ private:
 void TestDiaryConversion::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    m_program.emplace();
+    WriteStoredPassword(Password);
 }
 
 // Encrypting seals every text under the page's number and leaves every other
@@ -156,7 +270,7 @@ void TestDiaryConversion::roundTrip()
     writeFile(path(), original);
 
     DiaryConversion::convert(path(), Direction::Encrypt, Password);
-    QCOMPARE(folderFiles(), (QStringList{Diary, Diary + u"-key"_s}));
+    QCOMPARE(folderFiles(), (QStringList{DiaryName, DiaryName + u"-key"_s}));
     QVERIFY(DiaryKey::isEncrypted(path()));
     QCOMPARE(QFileInfo(keyPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     const QByteArray encrypted = readFile(path());
@@ -174,7 +288,7 @@ void TestDiaryConversion::roundTrip()
     QVERIFY(!encrypted.contains("seconda riga"));
 
     DiaryConversion::convert(path(), Direction::Decrypt, Password);
-    QCOMPARE(folderFiles(), QStringList{Diary});
+    QCOMPARE(folderFiles(), QStringList{DiaryName});
     QCOMPARE(readFile(path()), original);
 }
 
@@ -215,7 +329,7 @@ void TestDiaryConversion::encryptRefusesWhatItCannotSeal()
         QVERIFY2(refused.description().contains(named), qPrintable(refused.description()));
         QVERIFY(refused.description().contains(QString::number(ReservedCipher::UsableSize)));
     }
-    QCOMPARE(folderFiles(), QStringList{Diary});
+    QCOMPARE(folderFiles(), QStringList{DiaryName});
     QCOMPARE(readFile(path()), original);
 }
 
@@ -262,7 +376,7 @@ void TestDiaryConversion::decryptRefusesWhatDoesNotOpen()
     } catch (const IoError &refused) {
         QVERIFY2(refused.description().contains(said), qPrintable(refused.description()));
     }
-    QCOMPARE(folderFiles(), (QStringList{Diary, Diary + u"-key"_s}));
+    QCOMPARE(folderFiles(), (QStringList{DiaryName, DiaryName + u"-key"_s}));
     QCOMPARE(readFile(path()), diary);
     QCOMPARE(readFile(keyPath()), keyFile);
 }
@@ -308,6 +422,11 @@ void TestDiaryConversion::manyBatches()
     QVERIFY(key);
     for (const int n : {1, DiaryConversion::Conversion::PagesPerBatch + 1, pages})
         QVERIFY(ReservedCipher::open(recordAt(encrypted, n), n, *key) == std::optional<QByteArray>(texts[n - 1]));
+    // Every page its own nonce, in every batch.
+    QSet<QByteArray> nonces;
+    for (int n = 1; n <= pages; ++n)
+        nonces.insert(pageAt(encrypted, n).sliced(TestoAt + 5, 24));
+    QCOMPARE(nonces.size(), pages);
     QVERIFY(!QFileInfo::exists(DiaryFiles::convertedPathOf(path())));
 }
 
@@ -325,7 +444,7 @@ void TestDiaryConversion::stoppedConversionLeavesAll()
         conversion.convertBatch();
         QVERIFY(QFileInfo::exists(DiaryFiles::convertedPathOf(path())));
     }
-    QCOMPARE(folderFiles(), QStringList{Diary});
+    QCOMPARE(folderFiles(), QStringList{DiaryName});
     QCOMPARE(readFile(path()), original);
 }
 
@@ -340,7 +459,7 @@ void TestDiaryConversion::waitsForAnotherWriter()
         Archive reader = Archive::OpenArchive(path());
         QVERIFY_THROWS_EXCEPTION(ArchiveBlocked, DiaryConversion::convert(path(), Direction::Encrypt, Password));
     }
-    QCOMPARE(folderFiles(), QStringList{Diary});
+    QCOMPARE(folderFiles(), QStringList{DiaryName});
     QCOMPARE(readFile(path()), original);
     DiaryConversion::convert(path(), Direction::Encrypt, Password);
     QVERIFY(DiaryKey::isEncrypted(path()));
@@ -356,7 +475,7 @@ void TestDiaryConversion::staleNewFileIsReplaced()
     DiaryConversion::convert(path(), Direction::Encrypt, Password);
     DiaryConversion::convert(path(), Direction::Decrypt, Password);
     QCOMPARE(readFile(path()), original);
-    QCOMPARE(folderFiles(), QStringList{Diary});
+    QCOMPARE(folderFiles(), QStringList{DiaryName});
 }
 
 void TestDiaryConversion::linkIsRefused_data()
@@ -373,7 +492,7 @@ void TestDiaryConversion::linkIsRefused()
 {
     QFETCH(Direction, direction);
     const QTemporaryDir elsewhere;
-    const QString real = elsewhere.filePath(Diary);
+    const QString real = elsewhere.filePath(DiaryName);
     writeFile(real, diaryOf(sampleTexts()));
     if (direction == Direction::Decrypt)
         DiaryConversion::convert(real, Direction::Encrypt, Password);
@@ -391,7 +510,7 @@ void TestDiaryConversion::linkIsRefused()
     }
     QVERIFY(QFileInfo(path()).isSymLink());
     QCOMPARE(QFileInfo(path()).symLinkTarget(), real);
-    QCOMPARE(folderFiles(), QStringList{Diary});
+    QCOMPARE(folderFiles(), QStringList{DiaryName});
     QCOMPARE(crashlog::readFolder(elsewhere.path()), before);
 }
 
@@ -486,6 +605,8 @@ void TestDiaryConversion::crashStates_data()
 
 // After a crash at any instant of a conversion, every page reads with the
 // password: its text in the clear, or sealed with the key file beside it.
+// The next opening leaves no copy of a text in the clear beside the diary,
+// and either conversion, run again, completes.
 void TestDiaryConversion::crashStates()
 {
     QFETCH(Direction, direction);
@@ -494,7 +615,7 @@ void TestDiaryConversion::crashStates()
     if (direction == Direction::Decrypt)
         DiaryConversion::convert(path(), Direction::Encrypt, Password);
     const crashlog::Files original = crashlog::readFolder(m_dir->path());
-    const QString keyName = Diary + u"-key"_s;
+    const QString keyName = DiaryName + u"-key"_s;
 
     crashlog::Recorder recorder(m_dir->path());
     // The key file is written by the safe-file module, outside the seam, and
@@ -522,7 +643,7 @@ void TestDiaryConversion::crashStates()
             if (QTest::currentTestFailed())
                 return;
             ++states;
-            const QByteArray diary = state.value(Diary);
+            const QByteArray diary = state.value(DiaryName);
             const QString where = u"after %1 operations"_s.arg(prefix);
             if (diary.size() != texts.size() * RecordSize)
                 QFAIL(qPrintable(where + u": %1 bytes in the diary"_s.arg(diary.size())));
@@ -538,6 +659,18 @@ void TestDiaryConversion::crashStates()
                     QFAIL(qPrintable(where + u": another field of page %1 changed"_s.arg(n)));
             }
             ++(anySealed ? sealedStates : plainStates);
+            // The key file is written whole, a temporary file renamed: the
+            // steps of its writing in the log are no instant a crash can
+            // stop at.
+            if (state.contains(keyName) && !DiaryKey::isWellFormed(state.value(keyName)))
+                return;
+            for (const Direction next : {Direction::Encrypt, Direction::Decrypt}) {
+                const QString wrong = afterCrash(state, texts, next);
+                if (!wrong.isEmpty())
+                    QFAIL(qPrintable(where +
+                                     u", then %1: "_s.arg(next == Direction::Encrypt ? u"encrypt"_s : u"decrypt"_s) +
+                                     wrong));
+            }
         });
         if (QTest::currentTestFailed())
             return;
@@ -546,6 +679,212 @@ void TestDiaryConversion::crashStates()
     QVERIFY(sealedStates > 0);
     QVERIFY(plainStates > 0);
     QVERIFY(states > recorder.log.size());
+}
+
+void TestDiaryConversion::pagesInTheClear_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<QList<int>>("clear");
+    QTest::addColumn<QList<int>>("blank");
+    QTest::addColumn<bool>("found");
+    const int second = DiaryConversion::Conversion::PagesPerBatch + 3;
+    QTest::newRow("plain diary") << false << QList<int>{} << QList<int>{} << false;
+    QTest::newRow("every page sealed") << true << QList<int>{} << QList<int>{} << false;
+    QTest::newRow("blank fields among sealed ones") << true << QList<int>{} << QList<int>{2, second} << false;
+    QTest::newRow("a page in the clear, first batch") << true << QList<int>{1} << QList<int>{} << true;
+    QTest::newRow("a page in the clear, second batch") << true << QList<int>{second} << QList<int>{4} << true;
+}
+
+// Pages in the clear beside a key file are found wherever they lie; a blank
+// field (a page saved while locked) is no text in the clear.
+void TestDiaryConversion::pagesInTheClear()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(QList<int>, clear);
+    QFETCH(QList<int>, blank);
+    QFETCH(bool, found);
+    QList<QByteArray> texts;
+    for (int n = 1; n <= DiaryConversion::Conversion::PagesPerBatch + 5; ++n)
+        texts.append("Testo " + QByteArray::number(n));
+    if (!encrypted) {
+        writeFile(path(), diaryOf(texts));
+    } else {
+        encryptedWithClearPages(path(), texts, clear);
+        QByteArray diary = readFile(path());
+        for (const int n : blank)
+            diary.replace(qsizetype(n - 1) * RecordSize + TestoAt, TestoWidth, QByteArray(TestoWidth, '\0'));
+        writeFile(path(), diary);
+    }
+    QCOMPARE(DiaryConversion::hasPagesInTheClear(path()), found);
+}
+
+// An encryption that a crash stopped is finished with the diary's own key:
+// the pages in the clear are sealed, the sealed ones and the key file stay
+// byte for byte; then the diary is whole, and encrypting it is refused.
+void TestDiaryConversion::encryptionIsFinished()
+{
+    const QList<QByteArray> texts = sampleTexts();
+    encryptedWithClearPages(path(), texts, {2, 4, 6});
+    const QByteArray before = readFile(path());
+    const QByteArray keyFile = readFile(keyPath());
+
+    DiaryConversion::Conversion conversion(path(), Direction::Encrypt, Password);
+    QVERIFY(conversion.finishing());
+    while (!conversion.atEnd())
+        conversion.convertBatch();
+    conversion.finish();
+
+    QCOMPARE(readFile(keyPath()), keyFile);
+    QCOMPARE(folderFiles(), (QStringList{DiaryName, DiaryName + u"-key"_s}));
+    const QByteArray after = readFile(path());
+    const std::optional<DataKey> key = openKey(keyFile);
+    QVERIFY(key);
+    for (int n = 1; n <= texts.size(); ++n) {
+        QVERIFY2(ReservedCipher::isSealed(recordAt(after, n)), qPrintable(u"page %1"_s.arg(n)));
+        QVERIFY(textOf(after, n, key) == std::optional<QByteArray>(texts[n - 1]));
+        if (n % 2)
+            QCOMPARE(pageAt(after, n), pageAt(before, n));
+    }
+    QVERIFY(!after.contains("Il segreto di pagina sei"));
+    QVERIFY(!DiaryConversion::hasPagesInTheClear(path()));
+    QVERIFY_THROWS_EXCEPTION(DiaryConversion::Refused, DiaryConversion::convert(path(), Direction::Encrypt, Password));
+    QCOMPARE(readFile(path()), after);
+}
+
+void TestDiaryConversion::newKeyOnlyUnderThePasswordInForce_data()
+{
+    QTest::addColumn<QByteArray>("passwordFile");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("changed in another copy") << QByteArray() << u"un'altra copia del programma"_s;
+    QTest::newRow("unreadable") << QByteArray("[Accesso]\r\nValore=$argon2id$v=19$rotto\r\n")
+                                << u"password di accesso non può essere letto"_s;
+}
+
+// A new key is wrapped only under the password in force: when the password
+// file holds another one, or cannot be read, nothing changes.
+void TestDiaryConversion::newKeyOnlyUnderThePasswordInForce()
+{
+    QFETCH(QByteArray, passwordFile);
+    QFETCH(QString, said);
+    const QByteArray original = diaryOf(sampleTexts());
+    writeFile(path(), original);
+    if (passwordFile.isEmpty())
+        WriteStoredPassword(u"Beta"_s);
+    else
+        writeFile(PasswordFilePath(), passwordFile);
+
+    try {
+        DiaryConversion::convert(path(), Direction::Encrypt, Password);
+        QFAIL("the conversion went through");
+    } catch (const DiaryConversion::Refused &refused) {
+        QVERIFY2(refused.description().contains(said), qPrintable(refused.description()));
+        QVERIFY(refused.description().contains(u"Il diario non è stato modificato."_s));
+    }
+    QCOMPARE(folderFiles(), QStringList{DiaryName});
+    QCOMPARE(readFile(path()), original);
+
+    // The same password in other letters is the same password.
+    WriteStoredPassword(u"alfa"_s);
+    DiaryConversion::convert(path(), Direction::Encrypt, Password);
+    QVERIFY(openKey(readFile(keyPath())));
+}
+
+void TestDiaryConversion::leftoverGoesAtOpening_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("a file") << u"file"_s << false << false;
+    QTest::newRow("a link, removed itself") << u"link"_s << false << false;
+    QTest::newRow("the diary held by another copy") << u"file"_s << true << true;
+}
+
+// The editor's opening removes what a stopped conversion left beside the
+// diary, a link as a link, never what it names; while another copy holds
+// the diary it waits for the next opening, and the opening is not held up.
+void TestDiaryConversion::leftoverGoesAtOpening()
+{
+    QFETCH(QString, leftover);
+    QFETCH(bool, held);
+    QFETCH(bool, stays);
+    const QByteArray original = diaryOf(sampleTexts());
+    writeFile(path(), original);
+    const QString newPath = DiaryFiles::convertedPathOf(path());
+    const QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"altro.txt"_s);
+    writeFile(target, original);
+    if (leftover == u"link")
+        QVERIFY(QFile::link(target, newPath));
+    else
+        writeFile(newPath, original);
+
+    std::optional<Archive> other;
+    if (held)
+        other.emplace(Archive::OpenArchive(path()));
+    standins::LockWaitStandIn wait(5000);
+    QElapsedTimer timer;
+    timer.start();
+    EditorDiary opened;
+    opened.open(path());
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink(), stays);
+    QCOMPARE(readFile(target), original);
+    QCOMPARE(readFile(path()), original);
+    other.reset();
+    opened.open(path());
+    QCOMPARE(folderFiles(), QStringList{DiaryName});
+}
+
+void TestDiaryConversion::oldTextsWipedOnceReplaced_data()
+{
+    QTest::addColumn<bool>("finishing");
+    QTest::addColumn<bool>("otherName");
+    QTest::newRow("plain diary") << false << false;
+    QTest::newRow("encryption finished") << true << false;
+    QTest::newRow("the old file has another name") << false << true;
+}
+
+// Once the encrypted diary has taken its place, the old file's texts in the
+// clear are written over with zeros, every other byte kept; an old file that
+// still has another name is someone's copy, and keeps them.
+void TestDiaryConversion::oldTextsWipedOnceReplaced()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, finishing);
+    QFETCH(bool, otherName);
+    const QList<QByteArray> texts = sampleTexts();
+    QByteArray before = diaryOf(texts);
+    writeFile(path(), before);
+    if (finishing) {
+        encryptedWithClearPages(path(), texts, {3, 6});
+        before = readFile(path());
+    }
+    QFile old(path());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QString copy = m_dir->filePath(u"copia.bak"_s);
+    if (otherName)
+        QCOMPARE(::link(QFile::encodeName(path()).constData(), QFile::encodeName(copy).constData()), 0);
+
+    DiaryConversion::convert(path(), Direction::Encrypt, Password);
+    const QByteArray after = old.readAll();
+    QCOMPARE(after.size(), before.size());
+    if (otherName) {
+        QCOMPARE(after, before);
+        QCOMPARE(readFile(copy), before);
+        return;
+    }
+    for (int n = 1; n <= texts.size(); ++n) {
+        const QByteArray field = pageAt(after, n).sliced(TestoAt, TestoWidth);
+        const bool sealedBefore = ReservedCipher::isSealed(recordAt(before, n));
+        QVERIFY2(sealedBefore ? field == pageAt(before, n).sliced(TestoAt, TestoWidth)
+                              : field == QByteArray(TestoWidth, '\0'),
+                 qPrintable(u"page %1"_s.arg(n)));
+        QCOMPARE(otherFields(pageAt(after, n)), otherFields(pageAt(before, n)));
+    }
+    QVERIFY(!after.contains("Il segreto di pagina sei"));
+#else
+    QSKIP("a file open here is never replaced");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDiaryConversion)
