@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTextStream>
 
@@ -21,6 +23,10 @@
 #include <cerrno>
 #include <optional>
 #include <utility>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 namespace Backup {
 
@@ -414,14 +420,68 @@ QString folderOf(const QString &programFolder)
                             : QDir::cleanPath(QDir(programFolder).absoluteFilePath(chosen));
 }
 
+namespace {
+
+// The chosen folder is gone; nothing is made in its place.
+void refuseMissing(const QString &programFolder, const QString &folder)
+{
+    if (!present(folder) && !chosenFolder(programFolder).isEmpty())
+        throw IoError(QStringLiteral("La cartella delle copie %1 non si trova: il disco che la contiene è "
+                                     "scollegato, oppure la cartella è stata spostata o eliminata.")
+                          .arg(QDir::toNativeSeparators(folder)));
+}
+
+} // namespace
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale(QLocale::Italian, QLocale::Italy)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat)
+        .replace(QStringLiteral("bytes"), QStringLiteral("byte"));
+}
+
+QString folderRefusal(const QString &programFolder)
+{
+    const QString folder = folderOf(programFolder);
+    try {
+        refuseMissing(programFolder, folder);
+        if (present(folder))
+            FolderChoice::refuseUntrusted(folder, QStringLiteral("la cartella delle copie"));
+    } catch (const IoError &error) {
+        return error.description();
+    }
+    return {};
+}
+
+qint64 roomTaken(const QString &folder)
+{
+    qint64 total = 0;
+    QSet<std::pair<quint64, quint64>> counted;
+    for (const auto &[path, made] : setFolders(folder)) {
+        const QDir set(path);
+        for (const QFileInfo &info : set.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (info.isSymLink())
+                continue;
+#if defined(Q_OS_UNIX)
+            struct stat status = {};
+            if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &status) != 0)
+                continue;
+            const std::pair<quint64, quint64> id{quint64(status.st_dev), quint64(status.st_ino)};
+            if (status.st_nlink > 1 && counted.contains(id))
+                continue;
+            counted.insert(id);
+#endif
+            total += info.size();
+        }
+    }
+    return total;
+}
+
 QString prepareFolder(const QString &programFolder)
 {
     const QString folder = folderOf(programFolder);
     if (!present(folder)) {
-        if (!chosenFolder(programFolder).isEmpty())
-            throw IoError(QStringLiteral("La cartella delle copie %1 non si trova: il disco che la contiene è "
-                                         "scollegato, oppure la cartella è stata spostata o eliminata.")
-                              .arg(QDir::toNativeSeparators(folder)));
+        refuseMissing(programFolder, folder);
         // Made with its final rights at once, as the data folder is.
         errno = 0;
         if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
