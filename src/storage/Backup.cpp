@@ -613,9 +613,19 @@ Restored restore(const QString &programFolder, const Set &set, const Entry &entr
     const QString suffix = QStringLiteral(" (copia del %1)").arg(set.made.toString(QStringLiteral("dd-MM-yyyy")));
     const QString folder = program.absolutePath() + u'/';
 
-    // A leftover of a restore cut short is the restore's own to take away.
+    // A leftover of a restore cut short is the restore's own to take away:
+    // its files being written, and the key of a restored diary whose own
+    // name never came (no diary opens with it).
     for (const QString &name : program.entryList({u'*' + Restoring}, QDir::Files | QDir::System | QDir::Hidden))
         files().remove(program.filePath(name));
+    const QString keySuffix = DiaryKey::keyPathOf(Catalogue::extension());
+    for (const QString &name :
+         program.entryList({QStringLiteral("* (copia del [0-9][0-9]-[0-9][0-9]-[0-9][0-9][0-9][0-9])*") + keySuffix},
+                           QDir::Files | QDir::Hidden)) {
+        const QString archive = program.filePath(name.chopped(keySuffix.size() - Catalogue::extension().size()));
+        if (!present(archive))
+            files().remove(program.filePath(name));
+    }
 
     Restored restored;
     for (int count = 1;; ++count) {
@@ -674,8 +684,13 @@ Restored restore(const QString &programFolder, const Set &set, const Entry &entr
         for (const auto &[temporary, final] : std::as_const(written)) {
             if (!files().rename(temporary, final))
                 fail(QStringLiteral("Impossibile dare il nome al diario ripristinato"), final);
-            if (final != restored.archivePath)
+            if (final != restored.archivePath) {
                 renamedKey = final;
+                // The key's name reaches the disk before the diary's: after
+                // a crash the diary never lies there without it.
+                if (!files().syncFolderOf(final))
+                    fail(QStringLiteral("Impossibile completare il ripristino"), final);
+            }
         }
         written.clear();
         if (!files().syncFolderOf(restored.archivePath))
