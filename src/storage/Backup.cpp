@@ -5,6 +5,7 @@
 #include "platform/FileOps.h"
 #include "platform/FolderChoice.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "storage/Archive.h"
 #include "storage/BackupKeep.h"
 #include "storage/Catalogue.h"
@@ -32,9 +33,8 @@ namespace Backup {
 
 namespace {
 
-// The settings file the editor keeps its defaults in; the copies' choice
-// has a section of its own there.
-const QString SettingsFile = QStringLiteral("Impostazioni.ini");
+// The copies' choice has a section of its own in the program's settings.
+const QString SettingsFile = QString::fromLatin1(ProgramFolder::SettingsFileName);
 const QString SettingsSection = QStringLiteral("Copie");
 const QString SettingsFolder = QStringLiteral("Cartella");
 const QString DefaultFolder = QStringLiteral("Copie");
