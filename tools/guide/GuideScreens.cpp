@@ -13,6 +13,8 @@
 #include "output/StampaPagina.h"
 #include "platform/ProgramFolder.h"
 #include "storage/ApriArchivio.h"
+#include "storage/Backup.h"
+#include "storage/Copie.h"
 #include "storage/CreaArchivio.h"
 #include "storage/Page.h"
 
@@ -137,6 +139,15 @@ std::unique_ptr<QWidget> ApriArchivio()
     return screen;
 }
 
+// The backups window once a copy of the sample diaries was made.
+std::unique_ptr<QWidget> Copie()
+{
+    Backup::makeSet(ProgramFolder::path(), QDateTime(QDate(2024, 4, 10), QTime(21, 30)), true);
+    auto window = std::make_unique<TfrmCopie>();
+    window->show();
+    return window;
+}
+
 std::unique_ptr<QWidget> Diario(bool revealed)
 {
     auto editor = std::make_unique<TfrmDiario>();
@@ -200,6 +211,7 @@ const Screen AllScreens[] = {
     {"avvio", Plain<TfrmAvvio>},
     {"crea_diario", CreaArchivio},
     {"apri_diario", ApriArchivio},
+    {"copie", Copie},
     {"diario", [] { return Diario(false); }},
     {"diario_testo", [] { return Diario(true); }},
     {"trova_filtri", OnDiary<TfrmTrovaPagina>},
