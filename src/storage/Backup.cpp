@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -43,7 +44,7 @@ const QString SetFormat = QStringLiteral("yyyy-MM-dd hh.mm.ss");
 const QString Unfinished = QStringLiteral(".parziale");
 const QString Restoring = QStringLiteral(".ripristino");
 const QString ListSection = QStringLiteral("Copia");
-constexpr qint64 Chunk = qint64(1) << 20;
+constexpr qint64 Chunk = qint64(8) << 20;
 // A modification this close to the copy may share its time with a later
 // one (file times move in ticks): the time then says nothing.
 constexpr qint64 RacyMilliseconds = 2000;
@@ -133,9 +134,53 @@ QString mismatchOf(const QString &path, qint64 size, const QByteArray &checksum)
     return {};
 }
 
+// Copies `size` bytes of the open file `from` into the new file `to`, each
+// piece read back from the copy as soon as it is written and compared with
+// the piece read, so that the copy holds the very bytes whose checksum goes
+// into the list. The checksum is taken on a thread of its own while the
+// next piece is copied, and each piece but the last is pushed to the disk
+// meanwhile, so that the copy costs about the larger of the checksum and
+// the writing. Returns the checksum; throws when the copy read back
+// differs.
+QByteArray copyReadingBack(FileOps::Handle from, qint64 size, const QString &fromPath, FileOps::Handle to,
+                           const QString &toPath)
+{
+    const qsizetype length = qsizetype(std::min(Chunk, std::max<qint64>(size, 1)));
+    QByteArray read[2] = {QByteArray(length, Qt::Uninitialized), QByteArray(length, Qt::Uninitialized)};
+    QByteArray back(length, Qt::Uninitialized);
+    Checksum sum;
+    // Declared after what it uses: its end waits for the thread.
+    std::future<void> hashing;
+    const auto hashed = [&hashing] {
+        if (hashing.valid())
+            hashing.get();
+    };
+    int buffer = 0;
+    for (qint64 offset = 0; offset < size; offset += Chunk) {
+        const qint64 piece = std::min<qint64>(Chunk, size - offset);
+        // The thread may still hash the other buffer, never this one.
+        if (files().readAt(from, offset, read[buffer].data(), piece) != piece)
+            fail(QStringLiteral("Impossibile leggere il file"), fromPath);
+        const QByteArrayView bytes(read[buffer].constData(), piece);
+        if (!files().writeAt(to, offset, bytes))
+            fail(QStringLiteral("Impossibile scrivere la copia"), toPath);
+        if (files().readAt(to, offset, back.data(), piece) != piece)
+            fail(QStringLiteral("Impossibile rileggere la copia"), toPath);
+        if (QByteArrayView(back.constData(), piece) != bytes)
+            throw IoError(QStringLiteral("La copia di sicurezza non è riuscita: rileggendola, il contenuto di %1 è "
+                                         "cambiato (%2).")
+                              .arg(QFileInfo(fromPath).fileName(), QDir::toNativeSeparators(toPath)));
+        hashed();
+        hashing = std::async(std::launch::async, [&sum, bytes] { sum.add(bytes); });
+        buffer = 1 - buffer;
+    }
+    hashed();
+    return sum.result();
+}
+
 // Writes `size` bytes of the open file `from` to `path`: under a temporary
-// name, pushed to the disk, renamed, then read back and compared with the
-// checksum taken while reading. Returns that checksum.
+// name, read back and compared with the checksum taken while reading,
+// pushed to the disk, then renamed. Returns that checksum.
 QByteArray writeVerified(FileOps::Handle from, qint64 size, const QString &fromPath, const QString &path)
 {
     const QString temporary = path + Unfinished;
@@ -144,17 +189,13 @@ QByteArray writeVerified(FileOps::Handle from, qint64 size, const QString &fromP
         Opened out(temporary, FileOps::Open::CreateNew);
         if (!out.isOpen())
             fail(QStringLiteral("Impossibile creare la copia"), temporary);
-        sum = pass(from, size, fromPath, out.handle(), temporary);
+        sum = copyReadingBack(from, size, fromPath, out.handle(), temporary);
         if (!files().syncFile(out.handle()))
             fail(QStringLiteral("Impossibile completare la scrittura della copia"), temporary);
         out.close();
     }
     if (!files().rename(temporary, path))
         fail(QStringLiteral("Impossibile dare il nome alla copia"), path);
-    const QString mismatch = mismatchOf(path, size, sum);
-    if (!mismatch.isEmpty())
-        throw IoError(QStringLiteral("La copia di sicurezza non è riuscita: rileggendola, %1 (%2).")
-                          .arg(mismatch, QDir::toNativeSeparators(path)));
     return sum;
 }
 
