@@ -3,6 +3,7 @@
 #include "access/InitialPassword.h"
 #include "access/Password.h"
 #include "access/PasswordFile.h"
+#include "app/EndBackup.h"
 #include "app/Screens.h"
 #include "editor/EditorDefaults.h"
 #include "platform/ErrorReport.h"
@@ -12,11 +13,13 @@
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
 #include "storage/ArchiveLock.h"
+#include "storage/Backup.h"
 #include "storage/Catalogue.h"
 #include "storage/Journal.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QTextStream>
 #include <QTranslator>
 
 #include <cstdio>
@@ -51,11 +54,15 @@ void OmbrivoApplication::prepare()
         QMetaObject::invokeMethod(
             qApp, [message] { MessageDlg::information(message, QApplication::activeWindow()); }, Qt::QueuedConnection);
     });
+    // The backup at the end opens diaries on a thread of its own: the
+    // pointer is changed on the screens' thread.
     SetLockWaitIndicator([](bool waiting) {
-        if (waiting)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
+        QMetaObject::invokeMethod(qApp, [waiting] {
+            if (waiting)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QApplication::restoreOverrideCursor();
+        });
     });
 }
 
@@ -71,18 +78,31 @@ void OmbrivoApplication::loadItalianTranslations()
     }
 }
 
+namespace {
+
+// Decides where the program's files lie and makes that folder ready, the
+// same for every kind of start; true when the data folder was made now.
+// Throws IoError.
+bool chooseProgramFolder(FolderChoice::Folders &folders)
+{
+    // Diaries or editor defaults beside the program keep it portable
+    // when only its password file has gone.
+    folders = FolderChoice::choose(QCoreApplication::applicationDirPath(), QString::fromLatin1(PasswordFileName),
+                                   {u'*' + Catalogue::extension(), QString::fromLatin1(EditorDefaultsFileName)});
+    const bool created = FolderChoice::prepare(folders);
+    ProgramFolder::use(folders.data, folders.installed);
+    FileOps::setArchiveLinks(folders.mode == FolderChoice::Mode::Installed ? FileOps::Links::Refuse
+                                                                           : FileOps::Links::Follow);
+    return created;
+}
+
+} // namespace
+
 bool OmbrivoApplication::prepareFolders()
 {
     try {
-        // Diaries or editor defaults beside the program keep it portable
-        // when only its password file has gone.
-        const FolderChoice::Folders folders =
-            FolderChoice::choose(applicationDirPath(), QString::fromLatin1(PasswordFileName),
-                                 {u'*' + Catalogue::extension(), QString::fromLatin1(EditorDefaultsFileName)});
-        const bool created = FolderChoice::prepare(folders);
-        ProgramFolder::use(folders.data, folders.installed);
-        FileOps::setArchiveLinks(folders.mode == FolderChoice::Mode::Installed ? FileOps::Links::Refuse
-                                                                               : FileOps::Links::Follow);
+        FolderChoice::Folders folders;
+        const bool created = chooseProgramFolder(folders);
         // A new data folder gets its password file silently; in a folder
         // already in use a missing one is a reset the user must hear of.
         m_passwordFileRestored = PlaceInitialPasswordFile(folders.data) && !created;
@@ -138,6 +158,36 @@ int RunOmbrivo(int argc, char *argv[], const StartCheck &mayStart)
         Screens::password()->ShowPasswordFileRestored();
     Screens::showMainWindow();
     const int rc = app.exec();
+    BackupAtEnd(ProgramFolder::path(), QDateTime::currentDateTime());
     Screens::destroyAll();
     return rc;
+}
+
+bool IsBackupCommand(int argc, char *argv[])
+{
+    return argc == 2 && argv[1] && qstrcmp(argv[1], BackupOption) == 0;
+}
+
+int RunBackupCommand(int argc, char *argv[])
+{
+    char programName[] = "ombrivo";
+    int qtArgc = 1;
+    char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    QCoreApplication::setApplicationName(QString::fromLatin1(FolderChoice::ApplicationName));
+    const QCoreApplication app(qtArgc, qtArgv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    try {
+        FolderChoice::Folders folders;
+        // A data folder made now is a new installation's, and gets its
+        // password file as the first start would lay it out. A password file
+        // missing from a folder in use is left for the next start to put
+        // back and say so.
+        if (chooseProgramFolder(folders))
+            PlaceInitialPasswordFile(folders.data);
+    } catch (const std::exception &error) {
+        err << QStringLiteral("Copia di sicurezza non riuscita: %1").arg(QString::fromUtf8(error.what())) << Qt::endl;
+        return EXIT_FAILURE;
+    }
+    return Backup::backupFromCommandLine(ProgramFolder::path(), out, err);
 }

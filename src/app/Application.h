@@ -46,8 +46,18 @@ private:
 using StartCheck = std::function<std::optional<int>(const QString &folder)>;
 
 // The whole program: the entry point hands over its arguments and returns
-// what this returns. The program reads no command line: Qt is given only the
+// what this returns. The program reads no command line (but for the backup
+// command, taken before it, below): Qt is given only the
 // program's name, so that no option (-style, -stylesheet, -reverse,
 // -qwindowtitle, -platform...) changes it. The platform still comes from the
 // environment (QT_QPA_PLATFORM).
 int RunOmbrivo(int argc, char *argv[], const StartCheck &mayStart = {});
+
+// "ombrivo --copia": a backup made without a window, for a timer of the
+// system. It needs no display and runs beside a running copy of the program
+// (the diaries' locks keep the two apart), in the program folder a normal
+// start would choose. Prints one line naming the set and returns 0, or the
+// cause on the error output and a failure status.
+inline constexpr char BackupOption[] = "--copia";
+bool IsBackupCommand(int argc, char *argv[]);
+int RunBackupCommand(int argc, char *argv[]);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/ProgramFolder.h"
+
 #include <QString>
 
-// "Impostazioni.ini" in the program folder: the author and place last left
-// in the editor, proposed for whichever diary is opened next.
-// Its name in the program folder.
-inline constexpr char EditorDefaultsFileName[] = "Impostazioni.ini";
+// The settings file of the program folder (ProgramFolder::SettingsFileName)
+// keeps the author and place last left in the editor, proposed for
+// whichever diary is opened next. Its name in the program folder.
+inline constexpr const char *EditorDefaultsFileName = ProgramFolder::SettingsFileName;
 
 struct EditorDefaults
 {

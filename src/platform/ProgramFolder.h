@@ -8,6 +8,10 @@
 // else asks here.
 namespace ProgramFolder {
 
+// The program's settings in its folder: the editor's defaults and the
+// backups' folder each keep a section there.
+inline constexpr char SettingsFileName[] = "Impostazioni.ini";
+
 // The folder with its trailing separator: the one chosen at start-up, or the
 // folder of the executable before any choice.
 QString path();

@@ -10,6 +10,7 @@
 #include "platform/WaitCursor.h"
 #include "storage/Archive.h"
 #include "storage/Catalogue.h"
+#include "storage/Copie.h"
 #include "storage/Decifra.h"
 #include "storage/Diary.h"
 #include "storage/DiaryConversion.h"
@@ -63,11 +64,13 @@ TfrmApriArchivio::TfrmApriArchivio(QWidget *parent)
     connect(ui->btnElimina, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnEliminaClick);
     connect(ui->btnConverti, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnConvertiClick);
     connect(ui->btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(ui->btnCopie, &QAbstractButton::clicked, this, &TfrmApriArchivio::btnCopieClick);
     connect(ui->imgGuida, &QAbstractButton::clicked, this, [this] { ShowHelp(HelpTopic::Diari, this); });
 
     // The list first, then the commands in reading order.
     auto *keys = new KeyboardCommands(this);
-    keys->setTabOrder({ui->lstFiles, ui->btnElimina, ui->imgGuida, ui->btnAnnulla, ui->btnConverti, ui->btnApri});
+    keys->setTabOrder(
+        {ui->lstFiles, ui->btnElimina, ui->imgGuida, ui->btnCopie, ui->btnAnnulla, ui->btnConverti, ui->btnApri});
     keys->setShortcut(ui->imgGuida, Qt::Key_F1);
 }
 
@@ -332,4 +335,12 @@ bool TfrmApriArchivio::RunConversion(const QString &archivePath, bool encrypt)
     QCoreApplication::processEvents();
     conversion->finish();
     return true;
+}
+
+void TfrmApriArchivio::btnCopieClick()
+{
+    TfrmCopie copies(this);
+    ModalDialog::open(copies);
+    if (copies.Restored())
+        BuildList();
 }

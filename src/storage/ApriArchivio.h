@@ -42,6 +42,8 @@ private:
     void btnApriClick();
     void btnEliminaClick();
     void btnConvertiClick();
+    // The backups: where they go, one made now, a diary brought back.
+    void btnCopieClick();
     // Runs a conversion under a progress dialog; false when the user stopped
     // it (then nothing changed).
     bool RunConversion(const QString &archivePath, bool encrypt);

@@ -5,6 +5,7 @@
 #include "platform/FileOps.h"
 #include "platform/FolderChoice.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "storage/Archive.h"
 #include "storage/BackupKeep.h"
 #include "storage/Catalogue.h"
@@ -14,21 +15,27 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <optional>
 #include <utility>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 namespace Backup {
 
 namespace {
 
-// The settings file the editor keeps its defaults in; the copies' choice
-// has a section of its own there.
-const QString SettingsFile = QStringLiteral("Impostazioni.ini");
+// The copies' choice has a section of its own in the program's settings.
+const QString SettingsFile = QString::fromLatin1(ProgramFolder::SettingsFileName);
 const QString SettingsSection = QStringLiteral("Copie");
 const QString SettingsFolder = QStringLiteral("Cartella");
 const QString DefaultFolder = QStringLiteral("Copie");
@@ -37,7 +44,7 @@ const QString SetFormat = QStringLiteral("yyyy-MM-dd hh.mm.ss");
 const QString Unfinished = QStringLiteral(".parziale");
 const QString Restoring = QStringLiteral(".ripristino");
 const QString ListSection = QStringLiteral("Copia");
-constexpr qint64 Chunk = qint64(1) << 20;
+constexpr qint64 Chunk = qint64(8) << 20;
 // A modification this close to the copy may share its time with a later
 // one (file times move in ticks): the time then says nothing.
 constexpr qint64 RacyMilliseconds = 2000;
@@ -127,9 +134,53 @@ QString mismatchOf(const QString &path, qint64 size, const QByteArray &checksum)
     return {};
 }
 
+// Copies `size` bytes of the open file `from` into the new file `to`, each
+// piece read back from the copy as soon as it is written and compared with
+// the piece read, so that the copy holds the very bytes whose checksum goes
+// into the list. The checksum is taken on a thread of its own while the
+// next piece is copied, and each piece but the last is pushed to the disk
+// meanwhile, so that the copy costs about the larger of the checksum and
+// the writing. Returns the checksum; throws when the copy read back
+// differs.
+QByteArray copyReadingBack(FileOps::Handle from, qint64 size, const QString &fromPath, FileOps::Handle to,
+                           const QString &toPath)
+{
+    const qsizetype length = qsizetype(std::min(Chunk, std::max<qint64>(size, 1)));
+    QByteArray read[2] = {QByteArray(length, Qt::Uninitialized), QByteArray(length, Qt::Uninitialized)};
+    QByteArray back(length, Qt::Uninitialized);
+    Checksum sum;
+    // Declared after what it uses: its end waits for the thread.
+    std::future<void> hashing;
+    const auto hashed = [&hashing] {
+        if (hashing.valid())
+            hashing.get();
+    };
+    int buffer = 0;
+    for (qint64 offset = 0; offset < size; offset += Chunk) {
+        const qint64 piece = std::min<qint64>(Chunk, size - offset);
+        // The thread may still hash the other buffer, never this one.
+        if (files().readAt(from, offset, read[buffer].data(), piece) != piece)
+            fail(QStringLiteral("Impossibile leggere il file"), fromPath);
+        const QByteArrayView bytes(read[buffer].constData(), piece);
+        if (!files().writeAt(to, offset, bytes))
+            fail(QStringLiteral("Impossibile scrivere la copia"), toPath);
+        if (files().readAt(to, offset, back.data(), piece) != piece)
+            fail(QStringLiteral("Impossibile rileggere la copia"), toPath);
+        if (QByteArrayView(back.constData(), piece) != bytes)
+            throw IoError(QStringLiteral("La copia di sicurezza non è riuscita: rileggendola, il contenuto di %1 è "
+                                         "cambiato (%2).")
+                              .arg(QFileInfo(fromPath).fileName(), QDir::toNativeSeparators(toPath)));
+        hashed();
+        hashing = std::async(std::launch::async, [&sum, bytes] { sum.add(bytes); });
+        buffer = 1 - buffer;
+    }
+    hashed();
+    return sum.result();
+}
+
 // Writes `size` bytes of the open file `from` to `path`: under a temporary
-// name, pushed to the disk, renamed, then read back and compared with the
-// checksum taken while reading. Returns that checksum.
+// name, read back and compared with the checksum taken while reading,
+// pushed to the disk, then renamed. Returns that checksum.
 QByteArray writeVerified(FileOps::Handle from, qint64 size, const QString &fromPath, const QString &path)
 {
     const QString temporary = path + Unfinished;
@@ -138,17 +189,13 @@ QByteArray writeVerified(FileOps::Handle from, qint64 size, const QString &fromP
         Opened out(temporary, FileOps::Open::CreateNew);
         if (!out.isOpen())
             fail(QStringLiteral("Impossibile creare la copia"), temporary);
-        sum = pass(from, size, fromPath, out.handle(), temporary);
+        sum = copyReadingBack(from, size, fromPath, out.handle(), temporary);
         if (!files().syncFile(out.handle()))
             fail(QStringLiteral("Impossibile completare la scrittura della copia"), temporary);
         out.close();
     }
     if (!files().rename(temporary, path))
         fail(QStringLiteral("Impossibile dare il nome alla copia"), path);
-    const QString mismatch = mismatchOf(path, size, sum);
-    if (!mismatch.isEmpty())
-        throw IoError(QStringLiteral("La copia di sicurezza non è riuscita: rileggendola, %1 (%2).")
-                          .arg(mismatch, QDir::toNativeSeparators(path)));
     return sum;
 }
 
@@ -414,14 +461,68 @@ QString folderOf(const QString &programFolder)
                             : QDir::cleanPath(QDir(programFolder).absoluteFilePath(chosen));
 }
 
+namespace {
+
+// The chosen folder is gone; nothing is made in its place.
+void refuseMissing(const QString &programFolder, const QString &folder)
+{
+    if (!present(folder) && !chosenFolder(programFolder).isEmpty())
+        throw IoError(QStringLiteral("La cartella delle copie %1 non si trova: il disco che la contiene è "
+                                     "scollegato, oppure la cartella è stata spostata o eliminata.")
+                          .arg(QDir::toNativeSeparators(folder)));
+}
+
+} // namespace
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale(QLocale::Italian, QLocale::Italy)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat)
+        .replace(QStringLiteral("bytes"), QStringLiteral("byte"));
+}
+
+QString folderRefusal(const QString &programFolder)
+{
+    const QString folder = folderOf(programFolder);
+    try {
+        refuseMissing(programFolder, folder);
+        if (present(folder))
+            FolderChoice::refuseUntrusted(folder, QStringLiteral("la cartella delle copie"));
+    } catch (const IoError &error) {
+        return error.description();
+    }
+    return {};
+}
+
+qint64 roomTaken(const QString &folder)
+{
+    qint64 total = 0;
+    QSet<std::pair<quint64, quint64>> counted;
+    for (const auto &[path, made] : setFolders(folder)) {
+        const QDir set(path);
+        for (const QFileInfo &info : set.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (info.isSymLink())
+                continue;
+#if defined(Q_OS_UNIX)
+            struct stat status = {};
+            if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &status) != 0)
+                continue;
+            const std::pair<quint64, quint64> id{quint64(status.st_dev), quint64(status.st_ino)};
+            if (status.st_nlink > 1 && counted.contains(id))
+                continue;
+            counted.insert(id);
+#endif
+            total += info.size();
+        }
+    }
+    return total;
+}
+
 QString prepareFolder(const QString &programFolder)
 {
     const QString folder = folderOf(programFolder);
     if (!present(folder)) {
-        if (!chosenFolder(programFolder).isEmpty())
-            throw IoError(QStringLiteral("La cartella delle copie %1 non si trova: il disco che la contiene è "
-                                         "scollegato, oppure la cartella è stata spostata o eliminata.")
-                              .arg(QDir::toNativeSeparators(folder)));
+        refuseMissing(programFolder, folder);
         // Made with its final rights at once, as the data folder is.
         errno = 0;
         if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
@@ -553,9 +654,19 @@ Restored restore(const QString &programFolder, const Set &set, const Entry &entr
     const QString suffix = QStringLiteral(" (copia del %1)").arg(set.made.toString(QStringLiteral("dd-MM-yyyy")));
     const QString folder = program.absolutePath() + u'/';
 
-    // A leftover of a restore cut short is the restore's own to take away.
+    // A leftover of a restore cut short is the restore's own to take away:
+    // its files being written, and the key of a restored diary whose own
+    // name never came (no diary opens with it).
     for (const QString &name : program.entryList({u'*' + Restoring}, QDir::Files | QDir::System | QDir::Hidden))
         files().remove(program.filePath(name));
+    const QString keySuffix = DiaryKey::keyPathOf(Catalogue::extension());
+    for (const QString &name :
+         program.entryList({QStringLiteral("* (copia del [0-9][0-9]-[0-9][0-9]-[0-9][0-9][0-9][0-9])*") + keySuffix},
+                           QDir::Files | QDir::Hidden)) {
+        const QString archive = program.filePath(name.chopped(keySuffix.size() - Catalogue::extension().size()));
+        if (!present(archive))
+            files().remove(program.filePath(name));
+    }
 
     Restored restored;
     for (int count = 1;; ++count) {
@@ -614,8 +725,13 @@ Restored restore(const QString &programFolder, const Set &set, const Entry &entr
         for (const auto &[temporary, final] : std::as_const(written)) {
             if (!files().rename(temporary, final))
                 fail(QStringLiteral("Impossibile dare il nome al diario ripristinato"), final);
-            if (final != restored.archivePath)
+            if (final != restored.archivePath) {
                 renamedKey = final;
+                // The key's name reaches the disk before the diary's: after
+                // a crash the diary never lies there without it.
+                if (!files().syncFolderOf(final))
+                    fail(QStringLiteral("Impossibile completare il ripristino"), final);
+            }
         }
         written.clear();
         if (!files().syncFolderOf(restored.archivePath))

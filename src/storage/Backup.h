@@ -48,6 +48,18 @@ QString folderOf(const QString &programFolder);
 // cause.
 QString prepareFolder(const QString &programFolder);
 
+// Why the copies cannot go to their folder now (the chosen folder gone, or
+// a folder that is not the user's alone); empty when they can, or when the
+// default folder is still to be made. Makes nothing.
+QString folderRefusal(const QString &programFolder);
+
+// The bytes the sets of the folder take on the disk: a file that several
+// sets share is counted once.
+qint64 roomTaken(const QString &folder);
+
+// A number of bytes as the windows say it ("12,5 MB", "640 byte").
+QString sizeText(qint64 bytes);
+
 // One diary of a set, as its list records it.
 struct Entry
 {

@@ -654,15 +654,15 @@ void TestApriArchivio::keyboardOnly()
 {
     addFiles({u"beta.dia"_s, u"Alfa.dia"_s});
     openFromHub();
-    QCOMPARE(tabCycle(lstFiles()), (QStringList{u"lstFiles"_s, u"btnElimina"_s, u"imgGuida"_s, u"btnAnnulla"_s,
-                                                u"btnConverti"_s, u"btnApri"_s}));
+    QCOMPARE(tabCycle(lstFiles()), (QStringList{u"lstFiles"_s, u"btnElimina"_s, u"imgGuida"_s, u"btnCopie"_s,
+                                                u"btnAnnulla"_s, u"btnConverti"_s, u"btnApri"_s}));
     lstFiles()->setFocus(Qt::TabFocusReason);
     QVERIFY(lstFiles()->selectedItems().isEmpty());
     QTest::keyClick(lstFiles(), Qt::Key_Down);
     QCOMPARE(entries(), (QStringList{u"Alfa.dia"_s, u"beta.dia"_s}));
     QTest::keyClick(lstFiles(), Qt::Key_Down);
     QCOMPARE(lstFiles()->selectedItems().value(0)->text(), u"beta.dia"_s);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         QTest::keyClick(screen()->focusWidget(), Qt::Key_Tab);
     QCOMPARE(screen()->focusWidget()->objectName(), u"btnApri"_s);
     QTest::keyClick(screen()->focusWidget(), Qt::Key_Return);

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 
 #include <sodium.h>
 
@@ -47,6 +48,8 @@ private slots:
     void due();
     void aCrashLeavesNoSetOrAWholeOne();
     void aFlippedByteFailsTheSet();
+    void aCrashInARestoreLeavesNoDiaryOrAWholeOne_data();
+    void aCrashInARestoreLeavesNoDiaryOrAWholeOne();
     void keepRules_data();
     void keepRules();
     void restoreAddsUnderANewName_data();
@@ -58,6 +61,7 @@ private slots:
     void noRoom_data();
     void noRoom();
     void aSetBesideASavingCopyHoldsWholePages();
+    void aSlowSetBesideASavingCopyHoldsEveryPageWhole();
     void commandLine();
 
 private:
@@ -293,6 +297,86 @@ void TestBackup::aCrashLeavesNoSetOrAWholeOne()
         }
     }
     QVERIFY(states > log.size());
+}
+
+// A crash at any point of a restore leaves the diary whole, with its key
+// when it has one, or nothing a later restore finds in its way.
+void TestBackup::aCrashInARestoreLeavesNoDiaryOrAWholeOne_data()
+{
+    QTest::addColumn<QString>("diary");
+    QTest::newRow("plain") << u"Viaggi.dia"_s;
+    QTest::newRow("encrypted") << u"Segreto.dia"_s;
+}
+
+void TestBackup::aCrashInARestoreLeavesNoDiaryOrAWholeOne()
+{
+    QFETCH(QString, diary);
+
+    const fixtures::ProgramFolderFixture folder;
+    makeDiaries(folder);
+    Backup::makeSet(folder.path(), when(), true);
+    const Backup::Set set = Backup::listSets(folder.file(u"Copie"_s)).value(0);
+    const auto found = std::find_if(set.diaries.cbegin(), set.diaries.cend(),
+                                    [&](const Backup::Entry &entry) { return entry.fileName == diary; });
+    QVERIFY(found != set.diaries.cend());
+    const Backup::Entry entry = *found;
+    const QByteArray bytes = fixtures::readFile(QDir(set.path).filePath(diary));
+    const QByteArray key =
+        entry.encrypted ? fixtures::readFile(DiaryKey::keyPathOf(QDir(set.path).filePath(diary))) : QByteArray();
+    const crashlog::Files original = crashlog::readFolder(folder.path());
+
+    crashlog::Recorder recorder(folder.path());
+    Backup::Restored restored;
+    {
+        const standins::FileOpsStandIn recording(recorder);
+        restored = Backup::restore(folder.path(), set, entry);
+    }
+    const QList<crashlog::Op> log = recorder.log;
+    const QString name = QFileInfo(restored.archivePath).fileName();
+    const QString second = Catalogue::diaryNameOf(name) + u" 2"_s + Catalogue::extension();
+    // The recorder replays a rename as a new file and the old name's
+    // removal; the instants between those steps never happen on a disk.
+    QSet<qsizetype> insideARename;
+    for (qsizetype i = 0; i + 3 < log.size(); ++i) {
+        if (log[i].kind == crashlog::Op::Create && log[i + 3].kind == crashlog::Op::Remove &&
+            log[i + 3].name == log[i].name + u".ripristino"_s)
+            insideARename << i + 1 << i + 2 << i + 3;
+    }
+
+    for (qsizetype prefix = 0; prefix <= log.size(); ++prefix) {
+        if (insideARename.contains(prefix))
+            continue;
+        crashlog::forEachCrashState(original, log, prefix, [&](const crashlog::Files &state) {
+            for (auto it = original.cbegin(); it != original.cend(); ++it)
+                QVERIFY2(state.value(it.key()) == it.value(), qPrintable(it.key()));
+            const bool whole = state.contains(name);
+            if (whole) {
+                QVERIFY(state.value(name) == bytes);
+                QCOMPARE(state.contains(DiaryKey::keyPathOf(name)), entry.encrypted);
+                QVERIFY(state.value(DiaryKey::keyPathOf(name)) == key);
+            }
+            // Once the restore said it was done, the diary is there.
+            if (prefix == log.size())
+                QVERIFY(whole);
+
+            // The next restore takes away what this one left half done.
+            QTemporaryDir after;
+            crashlog::writeFolder(after.path(), state);
+            const Backup::Restored again = Backup::restore(after.path() + u'/', set, entry);
+            QCOMPARE(QFileInfo(again.archivePath).fileName(), whole ? second : name);
+            QStringList expected = original.keys();
+            expected << name << (whole ? QStringList{second} : QStringList());
+            if (entry.encrypted)
+                expected << DiaryKey::keyPathOf(name)
+                         << (whole ? QStringList{DiaryKey::keyPathOf(second)} : QStringList());
+            expected.sort();
+            QCOMPARE(crashlog::readFolder(after.path()).keys(), expected);
+        });
+        if (QTest::currentTestFailed()) {
+            qWarning("crash after %lld of %lld operations", qlonglong(prefix), qlonglong(log.size()));
+            return;
+        }
+    }
 }
 
 void TestBackup::aFlippedByteFailsTheSet()
@@ -590,6 +674,68 @@ void TestBackup::aSetBesideASavingCopyHoldsWholePages()
     }
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(QString::fromUtf8(saver.readAllStandardOutput()).trimmed(), u"fatto 300 0"_s);
+    QVERIFY(sets > 1);
+}
+
+// The disk of the copies reads slowly, a piece at a time, so that a save of
+// the other copy would land in the middle of a page were the diary read
+// without its shared lock. Every page of every set is whole: the one being
+// saved old or new, the others as they were.
+void TestBackup::aSlowSetBesideASavingCopyHoldsEveryPageWhole()
+{
+    struct SlowReads : FileOps::Forwarding
+    {
+        qint64 readAt(FileOps::Handle file, qint64 offset, char *data, qint64 size) override
+        {
+            constexpr qint64 Piece = 512;
+            for (qint64 done = 0; done < size; done += Piece) {
+                const qint64 piece = std::min(Piece, size - done);
+                if (Forwarding::readAt(file, offset + done, data + done, piece) != piece)
+                    return -1;
+                QThread::usleep(200);
+            }
+            return size;
+        }
+    };
+
+    const fixtures::ProgramFolderFixture folder;
+    const QString path = folder.file(u"diario.dia"_s);
+    Catalogue::createEmptyArchive(path);
+    Page saved;
+    saved.Note = u"nota 0"_s;
+    saved.Testo = saved.Note.repeated(100);
+    SavePage(path, saved.ToRecord(), 1);
+    append(path, {2, 3, 4, 5, 6});
+    const QByteArray others = fixtures::readFile(path).mid(RecordSize);
+
+    QProcess saver;
+    saver.start(QStringLiteral(OMBRIVO_COPY_WORKER), {u"save"_s, path, u"200"_s});
+    QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
+    const deadline::Watchdog watchdog(std::chrono::seconds(120), "the slow sets beside a saving copy");
+    SlowReads slow;
+    const standins::FileOpsStandIn slowly(slow);
+    int sets = 0;
+    QDateTime time = when();
+    while (saver.state() != QProcess::NotRunning || sets == 0) {
+        time = time.addSecs(1);
+        Backup::Made made;
+        try {
+            made = Backup::makeSet(folder.path(), time, true);
+        } catch (const ArchiveBlocked &) {
+            continue;
+        }
+        ++sets;
+        const QByteArray copy = fixtures::readFile(made.setPath + u"/diario.dia"_s);
+        QCOMPARE(copy.size(), 6 * RecordSize);
+        TScheda record;
+        std::copy(copy.cbegin(), copy.cbegin() + RecordSize, record.bytes.begin());
+        const Page page = Page::FromRecord(record);
+        QVERIFY2(page.Note.startsWith(u"nota "_s), qPrintable(page.Note));
+        QCOMPARE(page.Testo, page.Note.repeated(100));
+        QVERIFY(copy.mid(RecordSize) == others);
+        saver.waitForFinished(5);
+    }
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QVERIFY(sets > 1);
 }
 

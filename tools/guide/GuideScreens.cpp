@@ -14,6 +14,8 @@
 #include "output/StampaPagina.h"
 #include "platform/ProgramFolder.h"
 #include "storage/ApriArchivio.h"
+#include "storage/Backup.h"
+#include "storage/Copie.h"
 #include "storage/CreaArchivio.h"
 #include "storage/Decifra.h"
 #include "storage/Diary.h"
@@ -186,6 +188,15 @@ std::unique_ptr<QWidget> Decifra()
     return dialog;
 }
 
+// The backups window once a copy of the sample diaries was made.
+std::unique_ptr<QWidget> Copie()
+{
+    Backup::makeSet(ProgramFolder::path(), QDateTime(QDate(2024, 4, 10), QTime(21, 30)), true);
+    auto window = std::make_unique<TfrmCopie>();
+    window->show();
+    return window;
+}
+
 std::unique_ptr<QWidget> Diario(bool revealed)
 {
     auto editor = std::make_unique<TfrmDiario>();
@@ -251,6 +262,7 @@ const Screen AllScreens[] = {
     {"crea_diario_cifrato", CreaArchivioCifrato},
     {"apri_diario", [] { return ApriArchivio(); }},
     {"decifra", Decifra},
+    {"copie", Copie},
     {"diario", [] { return Diario(false); }},
     {"diario_testo", [] { return Diario(true); }},
     {"trova_filtri", OnDiary<TfrmTrovaPagina>},
