@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/WaitCursor.h"
 #include "storage/BackupKey.h"
+#include "storage/BackupProgress.h"
 #include "storage/Catalogue.h"
 #include "ui_Copie.h"
 #include "ui_Ripristina.h"
@@ -101,11 +102,8 @@ void TfrmCopie::ShowState()
 void TfrmCopie::btnCopiaClick()
 {
     try {
-        Backup::Made made;
-        {
-            const WaitCursor busy;
-            made = Backup::makeSet(ProgramFolder::path(), QDateTime::currentDateTime(), true);
-        }
+        const Backup::Made made =
+            MakeSetShowingProgress(ProgramFolder::path(), QDateTime::currentDateTime(), true, this);
         MessageDlg::information(
             QStringLiteral("La copia di sicurezza è stata fatta in %1 (%2 diari copiati, %3 invariati dall'ultima "
                            "copia).")

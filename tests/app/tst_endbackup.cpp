@@ -5,11 +5,16 @@
 #include "storage/Backup.h"
 #include "storage/Catalogue.h"
 #include "support/GuiTest.h"
+#include "support/StandIns.h"
+
+#include "platform/FileOps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace fixtures;
@@ -21,6 +26,8 @@ class TestEndBackup : public QObject
 private slots:
     void madeOnlyWhenDue_data();
     void madeOnlyWhenDue();
+    void progressOnlyWhenSlow_data();
+    void progressOnlyWhenSlow();
 };
 
 void TestEndBackup::madeOnlyWhenDue_data()
@@ -93,6 +100,53 @@ void TestEndBackup::madeOnlyWhenDue()
     if (QDir(Backup::folderOf(seams.folder.path())).exists())
         QCOMPARE(QDir(Backup::folderOf(seams.folder.path())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
                  sets.size());
+}
+
+// The progress window shows once the set has taken half a second, never
+// for a quick one.
+void TestEndBackup::progressOnlyWhenSlow_data()
+{
+    QTest::addColumn<int>("readMicroseconds"); // per read of the diary
+    QTest::newRow("quick") << 0;
+    QTest::newRow("slow") << 400000;
+}
+
+void TestEndBackup::progressOnlyWhenSlow()
+{
+    QFETCH(int, readMicroseconds);
+
+    // Reads that take their time, as from a slow disk.
+    struct SlowReads : FileOps::Forwarding
+    {
+        int pause = 0;
+        qint64 readAt(FileOps::Handle file, qint64 offset, char *data, qint64 size) override
+        {
+            QThread::usleep(pause);
+            return Forwarding::readAt(file, offset, data, size);
+        }
+    } slow;
+    slow.pause = readMicroseconds;
+
+    const GuiSeams seams;
+    fixtures::writeFile(seams.folder.file(u"Viaggi.dia"_s), fixtures::numberedPage(1));
+    // Any progress window shown while the set is made.
+    struct ShowWatch : QObject
+    {
+        bool shown = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            shown = shown || (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched));
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    {
+        const standins::FileOpsStandIn slowly(slow);
+        QVERIFY(BackupAtEnd(seams.folder.path(), QDateTime::currentDateTime()));
+    }
+    qApp->removeEventFilter(&watch);
+    QCOMPARE(watch.shown, readMicroseconds > 0);
+    QCOMPARE(messages(), QList<Message>());
 }
 
 QTEST_MAIN(TestEndBackup)

@@ -8,6 +8,7 @@
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
 #include "access/SessionPassword.h"
+#include "storage/ApriArchivio.h"
 #include "storage/Backup.h"
 #include "storage/BackupKey.h"
 #include "storage/Catalogue.h"
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -54,6 +56,7 @@ private slots:
     void restoreBringsADiaryBack_data();
     void restoreBringsADiaryBack();
     void encryptedDiaryAfterAChangeOfPassword();
+    void reachedFromTheListOfDiaries();
 
 private:
     const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
@@ -253,6 +256,35 @@ void TestCopie::encryptedDiaryAfterAChangeOfPassword()
     std::optional<DataKey> key;
     QCOMPARE(DiaryKey::unwrap(DiaryKey::read(restored), PasswordComparisonForm(u"Vecchia"_s), key),
              DiaryKey::Outcome::WrongPassword);
+}
+
+// The list of diaries opens the window from its command, and lists a diary
+// brought back once the window closes.
+void TestCopie::reachedFromTheListOfDiaries()
+{
+    const GuiSeams seams;
+    writeFile(seams.folder.file(u"Viaggi.dia"_s), numberedPage(1));
+    QVERIFY(Backup::makeSet(seams.folder.path(), QDateTime::currentDateTime(), true).made);
+    QVERIFY(QFile::remove(seams.folder.file(u"Viaggi.dia"_s)));
+
+    QStringList opened;
+    const standins::ModalDialogStandIn hook([&](QDialog &dialog) {
+        // Both windows name their command alike.
+        opened << dialog.objectName();
+        click(&dialog, "btnRipristina");
+    });
+    TfrmApriArchivio list;
+    list.show();
+    QCOMPARE(find<QListWidget>(&list, "lstFiles")->count(), 0);
+    auto *command = find<QAbstractButton>(&list, "btnCopie");
+    QCOMPARE(command->accessibleName(), u"Copie di sicurezza"_s);
+    press(command, Press::Enter);
+
+    QCOMPARE(opened, (QStringList{u"TfrmCopie"_s, u"TfrmRipristina"_s}));
+    QCOMPARE(messages().size(), 1);
+    const QListWidget *entries = find<QListWidget>(&list, "lstFiles");
+    QCOMPARE(entries->count(), 1);
+    QVERIFY2(entries->item(0)->text().startsWith(u"Viaggi (copia del "_s), qPrintable(entries->item(0)->text()));
 }
 
 QTEST_MAIN(TestCopie)
