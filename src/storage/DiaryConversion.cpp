@@ -2,6 +2,7 @@
 
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
+#include "access/Sodium.h"
 #include "storage/DiaryFiles.h"
 
 #include <QDir>
@@ -141,6 +142,9 @@ Conversion::Conversion(const QString &archivePath, Direction direction, const Di
 
 Conversion::~Conversion()
 {
+    // A batch under way ends before anything it works on goes.
+    if (m_next.valid())
+        m_next.wait();
     FileOps::Operations &files = FileOps::current();
     if (m_new >= 0)
         files.close(m_new);
@@ -172,7 +176,7 @@ void Conversion::fail(const QString &what, const QString &path) const
     throw IoError(QStringLiteral("%1 (%2): %3").arg(what, Native(path), FileOps::current().errorString()));
 }
 
-void Conversion::convertPage(TScheda &record, int number)
+void Conversion::convertPage(TScheda &record, int number, QByteArrayView nonce)
 {
     if (m_direction == Direction::Encrypt) {
         // Finishing, a sealed page is one the crash let through: it stays.
@@ -185,7 +189,7 @@ void Conversion::convertPage(TScheda &record, int number)
             m_refusedPages.append(number);
             return;
         }
-        ReservedCipher::seal(record, number, text, *m_key);
+        ReservedCipher::seal(record, number, text, *m_key, nonce);
         return;
     }
     if (!ReservedCipher::isSealed(record))
@@ -199,31 +203,59 @@ void Conversion::convertPage(TScheda &record, int number)
     SetFieldBytes(record, Field::Testo, *text);
 }
 
-void Conversion::convertBatch()
+int Conversion::prepareBatch(int first, int slot)
 {
-    if (atEnd())
-        return;
-    const int batch = std::min(PagesPerBatch, m_pageCount - m_done);
-    const qint64 offset = qint64(m_done) * RecordSize;
+    const int batch = std::min(PagesPerBatch, m_pageCount - first);
     const qint64 bytes = qint64(batch) * RecordSize;
-    // One buffer for every batch: no fresh megabytes to map each time.
-    if (m_buffer.size() < bytes)
-        m_buffer.resize(qsizetype(PagesPerBatch) * RecordSize);
-    QByteArrayView buffer(m_buffer.constData(), bytes);
-    char *pages = m_buffer.data();
-    FileOps::Operations &files = FileOps::current();
-    if (files.readAt(m_archive.handle(), offset, pages, bytes) != bytes)
+    QByteArray &buffer = m_batches[slot];
+    // One buffer for each side: no fresh megabytes to map for every batch.
+    if (buffer.size() < bytes)
+        buffer.resize(qsizetype(PagesPerBatch) * RecordSize);
+    char *pages = buffer.data();
+    if (FileOps::current().readAt(m_archive.handle(), qint64(first) * RecordSize, pages, bytes) != bytes)
         fail(QStringLiteral("Impossibile leggere le pagine del diario"), m_path);
+    // Every nonce of the batch in one draw.
+    if (m_direction == Direction::Encrypt) {
+        m_nonces.resize(qsizetype(batch) * ReservedCipher::NonceBytes);
+        Sodium::randomBytes(m_nonces.data(), size_t(m_nonces.size()));
+    }
     TScheda record;
     for (int i = 0; i < batch; ++i) {
         char *page = pages + qsizetype(i) * RecordSize;
         std::memcpy(record.bytes.data(), page, RecordSize);
-        convertPage(record, m_done + i + 1);
+        const QByteArrayView nonce =
+            m_direction == Direction::Encrypt
+                ? QByteArrayView(m_nonces).sliced(qsizetype(i) * ReservedCipher::NonceBytes, ReservedCipher::NonceBytes)
+                : QByteArrayView();
+        convertPage(record, first + i + 1, nonce);
         std::memcpy(page, record.bytes.data(), RecordSize);
     }
-    if (!files.writeAt(m_new, offset, buffer))
+    // The record held a page's text in the clear.
+    Sodium::wipe(record.bytes.data(), record.bytes.size());
+    return batch;
+}
+
+void Conversion::prepareNext(int first)
+{
+    m_slot ^= 1;
+    m_next = std::async(std::launch::async, [this, first, slot = m_slot] { return prepareBatch(first, slot); });
+}
+
+void Conversion::convertBatch()
+{
+    if (atEnd())
+        return;
+    if (!m_next.valid())
+        prepareNext(m_done);
+    const int slot = m_slot;
+    const int batch = m_next.get(); // what failed there is thrown here
+    const int next = m_done + batch;
+    if (next < m_pageCount)
+        prepareNext(next);
+    const QByteArrayView pages(m_batches[slot].constData(), qint64(batch) * RecordSize);
+    if (!FileOps::current().writeAt(m_new, qint64(m_done) * RecordSize, pages))
         fail(QStringLiteral("Impossibile scrivere il diario convertito"), m_newPath);
-    m_done += batch;
+    m_done = next;
 }
 
 void Conversion::finish()
@@ -308,21 +340,23 @@ void Conversion::wipeOldTexts()
     const FileOps::Handle old = m_archive.handle();
     if (files.nameCount(old) != 0)
         return;
+    QByteArray &buffer = m_batches[0];
+    buffer.resize(std::max(buffer.size(), qsizetype(std::min(PagesPerBatch, m_pageCount)) * RecordSize));
     for (int done = 0; done < m_pageCount;) {
         const int batch = std::min(PagesPerBatch, m_pageCount - done);
         const qint64 offset = qint64(done) * RecordSize;
         const qint64 bytes = qint64(batch) * RecordSize;
-        if (files.readAt(old, offset, m_buffer.data(), bytes) != bytes)
+        if (files.readAt(old, offset, buffer.data(), bytes) != bytes)
             return;
         bool any = false;
         for (int i = 0; i < batch; ++i) {
-            char *page = m_buffer.data() + qsizetype(i) * RecordSize;
+            char *page = buffer.data() + qsizetype(i) * RecordSize;
             if (InTheClear(FieldAt(page))) {
                 std::memset(page + ReservedFieldLayout.offset, 0, size_t(ReservedFieldLayout.width));
                 any = true;
             }
         }
-        if (any && !files.writeAt(old, offset, QByteArrayView(m_buffer.constData(), bytes)))
+        if (any && !files.writeAt(old, offset, QByteArrayView(buffer.constData(), bytes)))
             return;
         done += batch;
     }

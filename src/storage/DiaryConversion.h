@@ -39,6 +39,7 @@
 #include <QList>
 #include <QString>
 
+#include <future>
 #include <optional>
 
 namespace DiaryConversion {
@@ -54,7 +55,8 @@ public:
 };
 
 // One conversion, run batch by batch so that a window can keep answering
-// (and offer to stop) between batches. Every step throws IoError (Refused,
+// (and offer to stop) between batches. While one batch is written, a second
+// thread reads and converts the next. Every step throws IoError (Refused,
 // ArchiveBlocked) on failure; the diary is then as it was.
 class Conversion
 {
@@ -92,7 +94,11 @@ public:
 
 private:
     void openKey(const DiaryKey::PasswordForm &passwordForm);
-    void convertPage(TScheda &record, int number);
+    void convertPage(TScheda &record, int number, QByteArrayView nonce);
+    // Reads and converts the batch of pages from `first` (0-based) into
+    // buffer `slot`, and gives the pages' count; on the second thread.
+    int prepareBatch(int first, int slot);
+    void prepareNext(int first);
     void wipeOldTexts();
     [[noreturn]] void fail(const QString &what, const QString &path) const;
 
@@ -101,14 +107,17 @@ private:
     Direction m_direction;
     Archive m_archive;
     std::optional<DataKey> m_key;
-    QByteArray m_keyFile; // the new key file's bytes, to encrypt
-    QByteArray m_buffer;  // the pages of a batch
+    QByteArray m_keyFile;    // the new key file's bytes, to encrypt
+    QByteArray m_batches[2]; // one batch written while the other is converted
+    QByteArray m_nonces;     // the nonces of a batch, drawn at once
     FileOps::Handle m_new = -1;
     int m_pageCount = 0;
     int m_done = 0;
     QList<int> m_refusedPages;
     bool m_placed = false;
     bool m_finishing = false;
+    int m_slot = 0;          // the buffer of the batch being converted
+    std::future<int> m_next; // that batch; the last member, so that it ends first
 };
 
 // Whether an encrypted diary holds pages whose reserved text lies in the

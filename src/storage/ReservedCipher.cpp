@@ -76,9 +76,19 @@ bool isSealed(QByteArrayView field)
     return field.size() == FieldSize && field[0] == 0 && std::memcmp(field.data() + 1, Tag, sizeof Tag) == 0;
 }
 
+const int NonceBytes = NonceSize;
+
 void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
 {
+    char nonce[NonceSize];
+    Sodium::randomBytes(nonce, sizeof nonce);
+    seal(record, number, text, key, QByteArrayView(nonce, NonceSize));
+}
+
+void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key, QByteArrayView nonce)
+{
     Q_ASSERT(text.size() <= UsableSize);
+    Q_ASSERT(nonce.size() == NonceSize);
     SecretBytes &buffer = paddedBuffer();
     unsigned char *padded = buffer.data();
     const size_t length = size_t(std::min<qsizetype>(text.size(), UsableSize));
@@ -93,10 +103,9 @@ void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key)
     char *bytes = field(record);
     std::memset(bytes, 0, FieldSize);
     std::memcpy(bytes + 1, Tag, sizeof Tag);
-    unsigned char *nonce = reinterpret_cast<unsigned char *>(bytes + NonceAt);
-    Sodium::randomBytes({nonce, std::size_t(NonceSize)});
+    std::memcpy(bytes + NonceAt, nonce.data(), NonceSize);
     Sodium::seal({reinterpret_cast<unsigned char *>(bytes + CipherAt), paddedLength + MacSize}, buffer.view(),
-                 associatedData(number), QByteArrayView(nonce, NonceSize), key);
+                 associatedData(number), QByteArrayView(bytes + NonceAt, NonceSize), key);
     buffer.wipe();
 }
 

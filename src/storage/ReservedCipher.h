@@ -39,6 +39,13 @@ inline bool isSealed(const TScheda &record)
 // `number` (1-based).
 void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key);
 
+// The bytes of the random nonce each seal takes.
+extern const int NonceBytes;
+
+// The same with a nonce of NonceBytes random bytes drawn by the caller,
+// which may draw many at once: a nonce is never used twice.
+void seal(TScheda &record, int number, QByteArrayView text, const DataKey &key, QByteArrayView nonce);
+
 // The stored bytes of a sealed text; nothing when the field does not open
 // with this key for this page number (another key, another page, damage).
 std::optional<QByteArray> open(QByteArrayView field, int number, const DataKey &key);
