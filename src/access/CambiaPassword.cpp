@@ -2,6 +2,7 @@
 
 #include "access/PasswordChange.h"
 #include "access/PasswordFile.h"
+#include "access/SessionPassword.h"
 #include "platform/MessageDlg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
@@ -120,8 +121,7 @@ void TfrmCambiaPassword::cmdOKClick()
         return;
     }
     MessageDlg::plain(doneMessage(result.oldStillOpens), this);
-    if (result.rewrapped > 0 &&
-        PasswordLength(PasswordComparisonForm(ui->txtPasswordNew->text())) < EncryptionMinimumLength)
+    if (result.rewrapped > 0 && PasswordLength(SessionPassword::comparisonForm()) < EncryptionMinimumLength)
         MessageDlg::warning(QStringLiteral("Attenzione: la nuova password ha meno di %1 caratteri. I diari cifrati "
                                            "sono protetti quanto la password che li apre: una password così corta li "
                                            "rende più facili da aprire per chi ne ha una copia.")

@@ -6,7 +6,9 @@
 // access password's comparison form, together with what is needed to derive
 // that key again. While the password changes, the file holds the key wrapped
 // twice, under the old password and the new one, so that whichever password
-// is in force after a crash opens it.
+// is in force after a crash opens it; the slot of the password not in force
+// goes when the diary is next unlocked (openInForce, or the four-argument
+// unwrap and settle).
 //
 // Layout (numbers little-endian), 16 bytes then one or two slots of 104:
 //   "OMBKEY"       6  magic

@@ -201,12 +201,8 @@ bool StoredPasswordWasReversible(const QString &filePath)
     return IniFile::load(filePath).value(Section, ReversibleKey) == QStringLiteral("1");
 }
 
-qsizetype PasswordLength(QStringView comparisonForm)
+qsizetype PasswordLength(QByteArrayView utf8)
 {
-    qsizetype length = 0;
-    for (auto it = comparisonForm.cbegin(); it != comparisonForm.cend(); ++it) {
-        if (!it->isLowSurrogate())
-            ++length;
-    }
-    return length;
+    // Every character starts with a byte that is no continuation byte.
+    return std::count_if(utf8.cbegin(), utf8.cend(), [](char byte) { return (byte & 0xC0) != 0x80; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <stdexcept>
 
@@ -72,8 +73,9 @@ bool StoredPasswordWasReversible(const QString &filePath = PasswordFilePath());
 // comparison form.
 inline constexpr qsizetype EncryptionMinimumLength = 8;
 
-// The characters of a comparison form (a pair of surrogates is one).
-qsizetype PasswordLength(QStringView comparisonForm);
+// The characters of a comparison form given as UTF-8 (as a key is wrapped
+// under it), counted on those bytes so that no other copy of it is made.
+qsizetype PasswordLength(QByteArrayView utf8);
 
 // A new hash costs Sodium::costs(). Checking reads the costs from the
 // stored hash, so hashes made with other costs still verify, within

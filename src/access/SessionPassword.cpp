@@ -52,16 +52,7 @@ bool matches(QByteArrayView utf8)
 
 bool tooShortForEncryption()
 {
-    if (!kept())
-        return true;
-    const QByteArrayView form = kept()->view();
-    // Counted on the locked bytes: no copy of the password is made.
-    qsizetype characters = 0;
-    for (const char byte : form) {
-        if ((byte & 0xC0) != 0x80)
-            ++characters;
-    }
-    return characters < EncryptionMinimumLength;
+    return !kept() || PasswordLength(kept()->view()) < EncryptionMinimumLength;
 }
 
 } // namespace SessionPassword
