@@ -57,8 +57,13 @@ public:
     // Whether the diary at `archivePath` is an encrypted one (see Look).
     static bool isEncrypted(const QString &archivePath) { return look(archivePath).encrypted(); }
 
-    // Checks a typed password against the access password and, in an
-    // encrypted diary not yet unlocked, opens the diary's key with it.
+    // Checks a typed password and, in an encrypted diary not yet unlocked,
+    // opens the diary's key with it: the key slot first, whose seal proves
+    // the password (one derivation), the password file only when no slot
+    // opens or the password is not the session's. Once the key opened
+    // under the password in force, a slot another password left goes and a
+    // slot made at lower costs is made again, under the diary's lock (left
+    // for a later unlock when another copy holds the diary).
     Unlocking unlock(const QString &typed);
 
     // Wipes the key: the diary stays open, and its sealed texts read locked

@@ -508,8 +508,10 @@ void TestCambiaPassword::shortPasswordWarns()
 void TestCambiaPassword::oldSlotsThatCannotGoAreTold()
 {
     const QStringList diaries{m_seams->folder.file(u"alfa.dia"_s), m_seams->folder.file(u"beta.dia"_s)};
-    for (const QString &diary : diaries)
+    for (const QString &diary : diaries) {
+        writeFile(diary, {}); // a diary of no pages: an unlock settles its key under its lock
         DiaryKey::write(diary, DiaryKey::wrap(DataKey::random(), u"OMBRIVO"_s));
+    }
     std::optional<LockedFolder> locked;
     const PasswordChange::Result result = PasswordChange::run(m_seams->folder.path(), u"ombrivo"_s, u"nuova password"_s,
                                                               [&](PasswordChange::Step step, int, int) {

@@ -86,16 +86,32 @@ struct ContentsEntry
 };
 
 // The entries of the contents page, as a reader sees them.
-QList<ContentsEntry> ContentsEntries()
+QList<ContentsEntry> ContentsEntriesOn(int page)
 {
     static const QRegularExpression entry(QStringLiteral("^(\\s*)(\\S.*?\\S)\\s{2,}(\\d+)\\s*$"),
                                           QRegularExpression::MultilineOption);
     QList<ContentsEntry> entries;
-    for (auto it = entry.globalMatch(PdfText(2)); it.hasNext();) {
+    for (auto it = entry.globalMatch(PdfText(page)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (!m.captured(2).startsWith(QStringLiteral("Pagina "))) // not the page's own number at its foot
             entries.append({int(m.capturedLength(1)), m.captured(2), m.captured(3).toInt()});
     }
+    return entries;
+}
+
+// The contents start on the second page and go on up to the page before the
+// first chapter.
+int LastContentsPage()
+{
+    const QList<ContentsEntry> first = ContentsEntriesOn(2);
+    return first.isEmpty() ? 2 : std::max(2, first.first().page - 1);
+}
+
+QList<ContentsEntry> ContentsEntries()
+{
+    QList<ContentsEntry> entries;
+    for (int page = 2; page <= LastContentsPage(); ++page)
+        entries += ContentsEntriesOn(page);
     return entries;
 }
 
@@ -160,7 +176,7 @@ void TestGuidePdf::contentsPointAtTheirPages()
     QVERIFY(PdfText(2).contains(QStringLiteral("Indice")));
     const QList<ContentsEntry> entries = ContentsEntries();
     for (const ContentsEntry &e : entries) {
-        QVERIFY2(e.page > 2, qPrintable(e.title));
+        QVERIFY2(e.page > LastContentsPage(), qPrintable(e.title));
         const QString pageText = PdfText(e.page).simplified();
         QVERIFY2(pageText.contains(e.title), qPrintable(QStringLiteral("%1 non a pagina %2").arg(e.title).arg(e.page)));
     }
@@ -246,25 +262,27 @@ void TestGuidePdf::contentsEntriesLinkToTheirPages()
         return v.isString() && reference.match(v.toString()).hasMatch() ? value(v.toString()) : v;
     };
 
-    const QJsonObject contentsPage = value(pages.at(1)[QStringLiteral("object")].toString()).toObject();
-    const QJsonArray box = direct(contentsPage.value(QStringLiteral("/MediaBox"))).toArray();
-    QCOMPARE(box.size(), 4);
-    const qreal pageHeight = box.at(3).toDouble() - box.at(1).toDouble();
     QList<ContentsEntry> linked;
-    for (const QJsonValue &annotation : direct(contentsPage.value(QStringLiteral("/Annots"))).toArray()) {
-        const QJsonObject link = direct(annotation).toObject();
-        QCOMPARE(link.value(QStringLiteral("/Subtype")).toString(), QStringLiteral("/Link"));
-        const QJsonArray destination = direct(link.value(QStringLiteral("/Dest"))).toArray();
-        QVERIFY(!destination.isEmpty());
-        const int target = pageNumbers.value(destination.at(0).toString());
-        const QJsonArray rect = direct(link.value(QStringLiteral("/Rect"))).toArray();
-        QCOMPARE(rect.size(), 4);
-        const QRectF area(QPointF(rect.at(0).toDouble(), pageHeight - rect.at(3).toDouble()),
-                          QPointF(rect.at(2).toDouble(), pageHeight - rect.at(1).toDouble()));
-        // The text under the link ends with the number of the page it leads to.
-        const QString text = PdfTextIn(2, area);
-        QVERIFY2(text.endsWith(u' ' + QString::number(target)), qPrintable(text));
-        linked.append({0, text.chopped(QString::number(target).size() + 1), target});
+    for (int number = 2; number <= LastContentsPage(); ++number) {
+        const QJsonObject contentsPage = value(pages.at(number - 1)[QStringLiteral("object")].toString()).toObject();
+        const QJsonArray box = direct(contentsPage.value(QStringLiteral("/MediaBox"))).toArray();
+        QCOMPARE(box.size(), 4);
+        const qreal pageHeight = box.at(3).toDouble() - box.at(1).toDouble();
+        for (const QJsonValue &annotation : direct(contentsPage.value(QStringLiteral("/Annots"))).toArray()) {
+            const QJsonObject link = direct(annotation).toObject();
+            QCOMPARE(link.value(QStringLiteral("/Subtype")).toString(), QStringLiteral("/Link"));
+            const QJsonArray destination = direct(link.value(QStringLiteral("/Dest"))).toArray();
+            QVERIFY(!destination.isEmpty());
+            const int target = pageNumbers.value(destination.at(0).toString());
+            const QJsonArray rect = direct(link.value(QStringLiteral("/Rect"))).toArray();
+            QCOMPARE(rect.size(), 4);
+            const QRectF area(QPointF(rect.at(0).toDouble(), pageHeight - rect.at(3).toDouble()),
+                              QPointF(rect.at(2).toDouble(), pageHeight - rect.at(1).toDouble()));
+            // The text under the link ends with the number of the page it leads to.
+            const QString text = PdfTextIn(number, area);
+            QVERIFY2(text.endsWith(u' ' + QString::number(target)), qPrintable(text));
+            linked.append({0, text.chopped(QString::number(target).size() + 1), target});
+        }
     }
     const QList<ContentsEntry> entries = ContentsEntries();
     QCOMPARE(linked.size(), entries.size());

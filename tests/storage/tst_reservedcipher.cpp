@@ -351,8 +351,10 @@ void TestReservedCipher::everyCrashStateOfAPasswordChangeOpensEveryDiary()
     const QStringList diaries{folder + u"alfa.dia"_s, folder + u"beta.dia"_s};
     const QString passwordFile = folder + QString::fromLatin1(PasswordFileName);
     WriteStoredPassword(u"vecchia"_s, passwordFile);
-    for (const QString &diary : diaries)
+    for (const QString &diary : diaries) {
+        writeFile(diary, {}); // a diary of no pages: an unlock settles its key under its lock
         DiaryKey::write(diary, DiaryKey::wrap(DataKey::random(), u"VECCHIA"_s));
+    }
     const crashlog::Files original = crashlog::readFolder(dir.path());
 
     crashlog::Recorder recorder(dir.path());
