@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QtMath>
 
+#include <climits>
+
 namespace {
 
 const QString GuidePath = QStringLiteral(OMBRIVO_GUIDE_PDF);
@@ -88,7 +90,7 @@ struct ContentsEntry
 // The entries of the contents page, as a reader sees them.
 QList<ContentsEntry> ContentsEntriesOn(int page)
 {
-    static const QRegularExpression entry(QStringLiteral("^(\\s*)(\\S.*?\\S)\\s{2,}(\\d+)\\s*$"),
+    static const QRegularExpression entry(QStringLiteral("^([ \\t]*)(\\S.*?\\S)[ \\t]{2,}(\\d+)[ \\t]*$"),
                                           QRegularExpression::MultilineOption);
     QList<ContentsEntry> entries;
     for (auto it = entry.globalMatch(PdfText(page)); it.hasNext();) {
@@ -107,11 +109,21 @@ int LastContentsPage()
     return first.isEmpty() ? 2 : std::max(2, first.first().page - 1);
 }
 
+// Each page's text is laid out from its own leftmost line: an entry's
+// indent counts from the chapters of its page (every contents page holds
+// some), so that 0 is a chapter on any page.
 QList<ContentsEntry> ContentsEntries()
 {
     QList<ContentsEntry> entries;
-    for (int page = 2; page <= LastContentsPage(); ++page)
-        entries += ContentsEntriesOn(page);
+    for (int page = 2; page <= LastContentsPage(); ++page) {
+        QList<ContentsEntry> onPage = ContentsEntriesOn(page);
+        int chapterIndent = INT_MAX;
+        for (const ContentsEntry &e : onPage)
+            chapterIndent = qMin(chapterIndent, e.indent);
+        for (ContentsEntry &e : onPage)
+            e.indent -= chapterIndent;
+        entries += onPage;
+    }
     return entries;
 }
 
@@ -206,9 +218,6 @@ void TestGuidePdf::outlineHasTheSectionsInOrder()
         QSKIP("qpdf or pdftotext (poppler-utils) is not installed");
     const QList<ContentsEntry> entries = ContentsEntries();
     QVERIFY(entries.size() >= 15);
-    int chapterIndent = entries.first().indent;
-    for (const ContentsEntry &e : entries)
-        chapterIndent = qMin(chapterIndent, e.indent);
 
     const QJsonArray outline = QpdfJson().value(QStringLiteral("outlines")).toArray();
     QVERIFY(!outline.isEmpty());
@@ -235,7 +244,7 @@ void TestGuidePdf::outlineHasTheSectionsInOrder()
     for (qsizetype i = 0; i < entries.size(); ++i) {
         QCOMPARE(bookmarks[i].title, entries[i].title);
         QCOMPARE(bookmarks[i].page, entries[i].page);
-        QCOMPARE(bookmarks[i].level, entries[i].indent == chapterIndent ? 1 : 2);
+        QCOMPARE(bookmarks[i].level, entries[i].indent == 0 ? 1 : 2);
     }
 }
 
