@@ -80,9 +80,10 @@ void SaveSealedInPlace(benchmark::State &state)
     const QByteArray text(4000, 'x');
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SavePage(path, pageWith(i), 1 + i % Pages, [&](TScheda &record, int number) {
-            ReservedCipher::seal(record, number, text, key);
-        }));
+        benchmark::DoNotOptimize(
+            SavePage(path, pageWith(i), 1 + i % Pages, [&](TScheda &record, int number, const TScheda *) {
+                ReservedCipher::seal(record, number, text, key);
+            }));
         ++i;
     }
 }
