@@ -1,9 +1,9 @@
 #include "support/GuiTest.h"
 #include "support/LockedFolder.h"
 #include "support/StandIns.h"
+#include "support/WeakPasswords.h"
 
 #include "BuildSettings.h"
-#include "access/Crypt.h"
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
 #include "access/SessionPassword.h"
@@ -961,13 +961,7 @@ void TestApriArchivio::encryptRefusedUnderInitialPassword()
 
 void TestApriArchivio::encryptRefusedUnderWeakPassword_data()
 {
-    // "scrambled": the password file held the password in the older
-    // scrambled form, which the login replaced with a hash.
-    QTest::addColumn<bool>("scrambled");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("refusal");
-    QTest::newRow("seven characters") << false << u"settete"_s << EncryptionNotices::shortPasswordRefusal();
-    QTest::newRow("once scrambled") << true << u"lunga password"_s << EncryptionNotices::reversiblePasswordRefusal();
+    weakpasswords::addRows();
 }
 
 // A password too short, or one anyone with the password file could once
@@ -977,15 +971,7 @@ void TestApriArchivio::encryptRefusedUnderWeakPassword()
     QFETCH(bool, scrambled);
     QFETCH(QString, password);
     QFETCH(QString, refusal);
-    if (scrambled) {
-        writeFile(ProgramFolder::file(QString::fromLatin1(PasswordFileName)),
-                  "[Accesso]\r\nValore=" + ScrambleText(PasswordComparisonForm(password)).toLatin1() + "\r\n");
-        QVERIFY(CheckAccessPassword(password));
-        SessionPassword::set(password);
-    } else {
-        WriteStoredPassword(password);
-        SessionPassword::set(password);
-    }
+    weakpasswords::logIn(scrambled, password);
     const QString path = m_seams->folder.file(u"Diario.dia"_s);
     writeFile(path, diaryWithSecrets(2));
     openFromHub();

@@ -1,11 +1,11 @@
 #include "support/GuiTest.h"
 #include "support/LockedFolder.h"
 #include "support/StandIns.h"
+#include "support/WeakPasswords.h"
 
 #include <optional>
 
 #include "BuildSettings.h"
-#include "access/Crypt.h"
 #include "access/DiaryKey.h"
 #include "access/PasswordFile.h"
 #include "access/SessionPassword.h"
@@ -596,13 +596,7 @@ void TestCreaArchivio::initialPasswordRefusesEncryption()
 
 void TestCreaArchivio::weakPasswordRefusesEncryption_data()
 {
-    // "scrambled": the password file held the password in the older
-    // scrambled form, which the login replaced with a hash.
-    QTest::addColumn<bool>("scrambled");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("refusal");
-    QTest::newRow("seven characters") << false << u"settete"_s << EncryptionNotices::shortPasswordRefusal();
-    QTest::newRow("once scrambled") << true << u"lunga password"_s << EncryptionNotices::reversiblePasswordRefusal();
+    weakpasswords::addRows();
 }
 
 // A password too short, or one anyone with the password file could once
@@ -613,15 +607,7 @@ void TestCreaArchivio::weakPasswordRefusesEncryption()
     QFETCH(bool, scrambled);
     QFETCH(QString, password);
     QFETCH(QString, refusal);
-    if (scrambled) {
-        writeFile(ProgramFolder::file(QString::fromLatin1(PasswordFileName)),
-                  "[Accesso]\r\nValore=" + ScrambleText(PasswordComparisonForm(password)).toLatin1() + "\r\n");
-        QVERIFY(CheckAccessPassword(password));
-        SessionPassword::set(password);
-    } else {
-        WriteStoredPassword(password);
-        SessionPassword::set(password);
-    }
+    weakpasswords::logIn(scrambled, password);
     QTest::mouseClick(chkCifra(), Qt::LeftButton, Qt::NoModifier, QPoint(8, chkCifra()->height() / 2));
     QVERIFY(!chkCifra()->isChecked());
     QCOMPARE(messages(), QList<Message>{warningBox(refusal)});
