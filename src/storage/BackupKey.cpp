@@ -24,18 +24,16 @@ bool opensWithSession(const QString &archivePath)
     return opens(archivePath, DiaryKey::PasswordForm(SessionPassword::comparisonForm()));
 }
 
-bool rewrapUnderSession(const QString &folder, const QString &archivePath, const QString &typedThen)
+bool rewrapUnderSession(const QString &archivePath, const QString &typedThen)
 {
-    const DiaryKey::PasswordForm then(PasswordComparisonForm(typedThen));
-    if (!opens(archivePath, then))
+    std::optional<DataKey> key;
+    if (DiaryKey::unwrap(DiaryKey::read(archivePath), DiaryKey::PasswordForm(PasswordComparisonForm(typedThen)), key) !=
+        DiaryKey::Outcome::Opened)
         return false;
-    DiaryKey::Rewrap keys(folder, then, DiaryKey::PasswordForm(SessionPassword::comparisonForm()));
-    // The current password is in force already: the old slots go at once.
-    // Should that fail, the current password opens the key all the same.
-    try {
-        keys.finish();
-    } catch (const std::exception &) {
-    }
+    // This diary's key file alone, replaced whole: a crash leaves it under
+    // the password of then or under the current one. Other diaries that the
+    // password of then opens are left as they are.
+    DiaryKey::write(archivePath, DiaryKey::wrap(*key, DiaryKey::PasswordForm(SessionPassword::comparisonForm())));
     return true;
 }
 

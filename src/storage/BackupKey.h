@@ -11,11 +11,10 @@ namespace BackupKey {
 bool opensWithSession(const QString &archivePath);
 
 // Wraps the diary's key again under the password of this session, once
-// `typedThen` (the password of the copy's time, as typed) opens it, in the
-// steps of a change of password: the key files of the folder that it opens
-// get a slot for the current password first, then lose the old one's, so
-// that a crash at any point leaves a key that opens. False, touching
-// nothing, when `typedThen` does not open this diary's key. Throws IoError.
-bool rewrapUnderSession(const QString &folder, const QString &archivePath, const QString &typedThen);
+// `typedThen` (the password of the copy's time, as typed) opens it: its key
+// file is replaced whole, so that a crash at any point leaves a key that
+// opens, and no other diary's key file is touched. False, touching nothing,
+// when `typedThen` does not open this diary's key. Throws IoError.
+bool rewrapUnderSession(const QString &archivePath, const QString &typedThen);
 
 } // namespace BackupKey

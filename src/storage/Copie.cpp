@@ -252,7 +252,7 @@ bool TfrmRipristina::RewrapKey(const Backup::Restored &restored)
             bool opened = false;
             {
                 const WaitCursor busy;
-                opened = BackupKey::rewrapUnderSession(ProgramFolder::path(), restored.archivePath, typed);
+                opened = BackupKey::rewrapUnderSession(restored.archivePath, typed);
             }
             if (opened)
                 return true;

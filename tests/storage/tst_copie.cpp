@@ -229,6 +229,11 @@ void TestCopie::encryptedDiaryAfterAChangeOfPassword()
     const Backup::Made made = Backup::makeSet(seams.folder.path(), QDateTime::currentDateTime(), true);
     QVERIFY(made.made);
     QVERIFY(Catalogue::deleteArchive(diary));
+    // Another diary the password of then opens, made after the copy: the
+    // restore leaves its key file as it is.
+    const QString other = seams.folder.file(u"Altro.dia"_s);
+    Catalogue::createEncryptedArchive(other, PasswordComparisonForm(u"Vecchia"_s));
+    const QByteArray otherKey = readFile(DiaryKey::keyPathOf(other));
     SessionPassword::set(u"Nuova"_s);
 
     QStringList typed{u"sbagliata"_s, u"vecchia"_s};
@@ -256,6 +261,7 @@ void TestCopie::encryptedDiaryAfterAChangeOfPassword()
     std::optional<DataKey> key;
     QCOMPARE(DiaryKey::unwrap(DiaryKey::read(restored), PasswordComparisonForm(u"Vecchia"_s), key),
              DiaryKey::Outcome::WrongPassword);
+    QCOMPARE(readFile(DiaryKey::keyPathOf(other)), otherKey);
 }
 
 // The list of diaries opens the window from its command, and lists a diary

@@ -24,7 +24,8 @@ inline void addRows()
     QTest::addColumn<bool>("scrambled");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("seven characters") << false << QStringLiteral("settete") << EncryptionNotices::shortPasswordRefusal();
+    QTest::newRow("seven characters") << false << QStringLiteral("settete")
+                                      << EncryptionNotices::shortPasswordRefusal();
     QTest::newRow("once scrambled") << true << QStringLiteral("lunga password")
                                     << EncryptionNotices::reversiblePasswordRefusal();
 }
