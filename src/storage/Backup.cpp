@@ -138,10 +138,9 @@ QString mismatchOf(const QString &path, qint64 size, const QByteArray &checksum)
 // piece read back from the copy as soon as it is written and compared with
 // the piece read, so that the copy holds the very bytes whose checksum goes
 // into the list. The checksum is taken on a thread of its own while the
-// next piece is copied, and each piece but the last is pushed to the disk
-// meanwhile, so that the copy costs about the larger of the checksum and
-// the writing. Returns the checksum; throws when the copy read back
-// differs.
+// next piece is copied, so that the copying costs about the larger of the
+// checksum and the writing; the copy is pushed to the disk once, whole, by
+// the caller. Returns the checksum; throws when the copy read back differs.
 QByteArray copyReadingBack(FileOps::Handle from, qint64 size, const QString &fromPath, FileOps::Handle to,
                            const QString &toPath)
 {
