@@ -24,6 +24,8 @@
 
 #include <sodium.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -638,43 +640,72 @@ void TestBackup::noRoom()
     QCOMPARE(QDir(folder.file(u"Copie"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
-void TestBackup::aSetBesideASavingCopyHoldsWholePages()
+namespace {
+
+// A diary whose first page holds "nota 0", and its text that note a hundred
+// times: the saving copy writes "nota N" and its text so, and a page torn
+// between two saves shows a note and a text that do not match.
+void writeFirstPage(const QString &path)
 {
-    const fixtures::ProgramFolderFixture folder;
-    const QString path = folder.file(u"diario.dia"_s);
     Catalogue::createEmptyArchive(path);
     Page first;
     first.Note = u"nota 0"_s;
     first.Testo = first.Note.repeated(100);
     SavePage(path, first.ToRecord(), 1);
+}
 
+// The first page of a diary's copy is whole: one save's or another's.
+void checkFirstPageWhole(const QByteArray &copy)
+{
+    TScheda record;
+    std::copy(copy.cbegin(), copy.cbegin() + RecordSize, record.bytes.begin());
+    const Page page = Page::FromRecord(record);
+    QVERIFY2(page.Note.startsWith(u"nota "_s), qPrintable(page.Note));
+    QCOMPARE(page.Testo, page.Note.repeated(100));
+}
+
+// Makes sets of the program folder one after another while another process
+// saves the diary's first page `saves` times, handing each set's copy of the
+// diary to `check`: more than one set in all, and the saving copy ends well.
+void setsBesideASavingCopy(const QString &folder, const QString &path, int saves, QDateTime time, const char *what,
+                           const std::function<void(const QByteArray &copy)> &check)
+{
     QProcess saver;
-    saver.start(QStringLiteral(OMBRIVO_COPY_WORKER), {u"save"_s, path, u"300"_s});
+    saver.start(QStringLiteral(OMBRIVO_COPY_WORKER), {u"save"_s, path, QString::number(saves)});
     QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
-    const deadline::Watchdog watchdog(std::chrono::seconds(120), "the sets beside a saving copy");
+    const deadline::Watchdog watchdog(std::chrono::seconds(120), what);
     int sets = 0;
-    QDateTime time = when();
     while (saver.state() != QProcess::NotRunning || sets == 0) {
         time = time.addSecs(1);
         Backup::Made made;
         try {
-            made = Backup::makeSet(folder.path(), time, true);
+            made = Backup::makeSet(folder, time, true);
         } catch (const ArchiveBlocked &) {
             continue; // the saves kept the diary past the wait: no set, and it says so
         }
         ++sets;
-        const QByteArray copy = fixtures::readFile(made.setPath + u"/diario.dia"_s);
-        QCOMPARE(copy.size(), RecordSize);
-        TScheda record;
-        std::copy(copy.cbegin(), copy.cend(), record.bytes.begin());
-        const Page page = Page::FromRecord(record);
-        QVERIFY2(page.Note.startsWith(u"nota "_s), qPrintable(page.Note));
-        QCOMPARE(page.Testo, page.Note.repeated(100));
+        check(fixtures::readFile(made.setPath + QFileInfo(path).fileName().prepend(u'/')));
+        if (QTest::currentTestFailed())
+            return;
         saver.waitForFinished(5);
     }
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(QString::fromUtf8(saver.readAllStandardOutput()).trimmed(), u"fatto 300 0"_s);
+    QCOMPARE(QString::fromUtf8(saver.readAllStandardOutput()).trimmed(), u"fatto %1 0"_s.arg(saves));
     QVERIFY(sets > 1);
+}
+
+} // namespace
+
+void TestBackup::aSetBesideASavingCopyHoldsWholePages()
+{
+    const fixtures::ProgramFolderFixture folder;
+    const QString path = folder.file(u"diario.dia"_s);
+    writeFirstPage(path);
+    setsBesideASavingCopy(folder.path(), path, 300, when(), "the sets beside a saving copy",
+                          [](const QByteArray &copy) {
+                              QCOMPARE(copy.size(), RecordSize);
+                              checkFirstPageWhole(copy);
+                          });
 }
 
 // The disk of the copies reads slowly, a piece at a time, so that a save of
@@ -700,43 +731,17 @@ void TestBackup::aSlowSetBesideASavingCopyHoldsEveryPageWhole()
 
     const fixtures::ProgramFolderFixture folder;
     const QString path = folder.file(u"diario.dia"_s);
-    Catalogue::createEmptyArchive(path);
-    Page saved;
-    saved.Note = u"nota 0"_s;
-    saved.Testo = saved.Note.repeated(100);
-    SavePage(path, saved.ToRecord(), 1);
+    writeFirstPage(path);
     append(path, {2, 3, 4, 5, 6});
     const QByteArray others = fixtures::readFile(path).mid(RecordSize);
-
-    QProcess saver;
-    saver.start(QStringLiteral(OMBRIVO_COPY_WORKER), {u"save"_s, path, u"200"_s});
-    QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
-    const deadline::Watchdog watchdog(std::chrono::seconds(120), "the slow sets beside a saving copy");
     SlowReads slow;
     const standins::FileOpsStandIn slowly(slow);
-    int sets = 0;
-    QDateTime time = when();
-    while (saver.state() != QProcess::NotRunning || sets == 0) {
-        time = time.addSecs(1);
-        Backup::Made made;
-        try {
-            made = Backup::makeSet(folder.path(), time, true);
-        } catch (const ArchiveBlocked &) {
-            continue;
-        }
-        ++sets;
-        const QByteArray copy = fixtures::readFile(made.setPath + u"/diario.dia"_s);
-        QCOMPARE(copy.size(), 6 * RecordSize);
-        TScheda record;
-        std::copy(copy.cbegin(), copy.cbegin() + RecordSize, record.bytes.begin());
-        const Page page = Page::FromRecord(record);
-        QVERIFY2(page.Note.startsWith(u"nota "_s), qPrintable(page.Note));
-        QCOMPARE(page.Testo, page.Note.repeated(100));
-        QVERIFY(copy.mid(RecordSize) == others);
-        saver.waitForFinished(5);
-    }
-    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
-    QVERIFY(sets > 1);
+    setsBesideASavingCopy(folder.path(), path, 200, when(), "the slow sets beside a saving copy",
+                          [&others](const QByteArray &copy) {
+                              QCOMPARE(copy.size(), 6 * RecordSize);
+                              checkFirstPageWhole(copy);
+                              QVERIFY(copy.mid(RecordSize) == others);
+                          });
 }
 
 void TestBackup::commandLine()
