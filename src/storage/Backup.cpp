@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Archive.h"
+#include "storage/ArchiveLock.h"
 #include "storage/BackupKeep.h"
 #include "storage/Catalogue.h"
 #include "storage/DiaryFiles.h"
@@ -14,11 +15,13 @@
 #include "storage/Record.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,6 +53,7 @@ constexpr qint64 Chunk = qint64(8) << 20;
 constexpr qint64 RacyMilliseconds = 2000;
 
 qint64 freeRoomStandIn = -1;
+int setLockWait = DefaultSetLockWait;
 
 using Checksum = Sodium::StreamHash;
 
@@ -89,6 +93,56 @@ public:
 private:
     QString m_path;
     FileOps::Handle m_handle;
+};
+
+// One copy of the program at a time makes a set in a folder, or removes
+// one: another's would take a set being made for the leftover of a crash.
+// The lock lies in the copies folder, so that copies of the program started
+// from the command line, or with another program folder, keep to it too.
+// A restore holds it shared, so that no set goes while it reads one. Where
+// the disk keeps no locks (a network share) the set is made without it.
+class FolderLock
+{
+public:
+    FolderLock(const QString &folder, FileOps::Lock how, int waitMilliseconds, bool needed)
+    {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(LockName));
+        // Made by the first set; opened as it is, never through a link.
+        for (const FileOps::Open opening :
+             {FileOps::Open::ReadWrite, FileOps::Open::CreateNew, FileOps::Open::ReadWrite}) {
+            m_handle = files().open(path, opening, FileOps::Links::Refuse);
+            if (m_handle >= 0)
+                break;
+        }
+        if (m_handle < 0) {
+            // A restore reads a folder it may not write to (a disk mounted
+            // read-only): nothing there will change under it.
+            if (!needed)
+                return;
+            fail(QStringLiteral("Impossibile aprire il blocco della cartella delle copie"), path);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (files().lock(m_handle, how) == FileOps::LockResult::Busy) {
+            if (waited.hasExpired(waitMilliseconds)) {
+                files().close(std::exchange(m_handle, -1));
+                throw IoError(QStringLiteral("Un'altra copia di Ombrivo sta facendo una copia di sicurezza nella "
+                                             "cartella %1: riprova quando ha finito.")
+                                  .arg(QDir::toNativeSeparators(folder)));
+            }
+            QThread::msleep(50);
+        }
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    ~FolderLock()
+    {
+        if (m_handle >= 0)
+            files().close(m_handle);
+    }
+
+private:
+    FileOps::Handle m_handle = -1;
 };
 
 // Reads `size` bytes of `from` in large pieces, feeding the checksum and,
@@ -584,6 +638,7 @@ bool due(const QString &programFolder, const QDateTime &now)
 Made makeSet(const QString &programFolder, const QDateTime &now, bool force)
 {
     const QString folder = prepareFolder(programFolder);
+    const FolderLock locked(folder, FileOps::Lock::Exclusive, setLockWait, true);
     removeUnfinishedSets(folder);
     if (!force && !due(programFolder, now))
         return {};
@@ -609,13 +664,18 @@ Made makeSet(const QString &programFolder, const QDateTime &now, bool force)
         throw IoError(QStringLiteral("Non c'è spazio per la copia di sicurezza in %1: servono %2 MB, ne restano %3 MB.")
                           .arg(QDir::toNativeSeparators(folder), megabytes(needed), megabytes(room)));
 
-    const QString setPath = QDir(folder).filePath(setNameOf(now));
+    // A set made earlier in the same second (a second "Copia adesso", or
+    // the command line's) keeps its name: this one takes the next free one.
+    QDateTime made = now;
+    while (present(QDir(folder).filePath(setNameOf(made))) && made.secsTo(now) > -60)
+        made = made.addSecs(1);
+    const QString setPath = QDir(folder).filePath(setNameOf(made));
     errno = 0;
     if (present(setPath) || !QDir().mkdir(setPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw IoError(QStringLiteral("Impossibile creare la copia di sicurezza %1: %2.")
                           .arg(QDir::toNativeSeparators(setPath),
                                errno != 0 ? qt_error_string(errno) : QStringLiteral("esiste già")));
-    Made made{true, setPath, 0, 0};
+    Made result{true, setPath, 0, 0};
     try {
         QList<Entry> entries;
         for (const QString &path : std::as_const(diaries)) {
@@ -627,7 +687,7 @@ Made makeSet(const QString &programFolder, const QDateTime &now, bool force)
                     throw;
                 continue; // deleted while the set was made
             }
-            ++(linked ? made.linked : made.copied);
+            ++(linked ? result.linked : result.copied);
         }
         writeList(setPath, entries);
     } catch (...) {
@@ -635,7 +695,7 @@ Made makeSet(const QString &programFolder, const QDateTime &now, bool force)
         throw;
     }
 
-    QList<QDateTime> times{now};
+    QList<QDateTime> times{made};
     for (const Set &set : sets)
         times.append(set.made);
     const QList<QDateTime> kept = BackupKeep::kept(times);
@@ -643,7 +703,7 @@ Made makeSet(const QString &programFolder, const QDateTime &now, bool force)
         if (!kept.contains(set.made))
             removeSet(set.path);
     }
-    return made;
+    return result;
 }
 
 Restored restore(const QString &programFolder, const Set &set, const Entry &entry, const QString &passwordForm)
@@ -689,6 +749,9 @@ Restored restore(const QString &programFolder, const Set &set, const Entry &entr
         }
     }
 
+    // The keep rules of a set being made elsewhere wait for the copy to be
+    // read; a restore, made on the spot, waits only a little for that set.
+    const FolderLock locked(QFileInfo(set.path).absolutePath(), FileOps::Lock::Shared, DefaultLockWait, false);
     const QString source = QDir(set.path).filePath(entry.fileName);
     QList<std::pair<QString, QString>> written; // temporary, final
     QString renamedKey;
@@ -769,6 +832,11 @@ int backupFromCommandLine(const QString &programFolder, QTextStream &out, QTextS
 void setFreeRoomStandIn(qint64 bytes)
 {
     freeRoomStandIn = bytes;
+}
+
+void setSetLockWait(int milliseconds)
+{
+    setLockWait = milliseconds;
 }
 
 } // namespace Backup

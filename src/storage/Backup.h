@@ -29,6 +29,9 @@ QString setNameOf(const QDateTime &made);
 QDateTime timeOfSetName(const QString &name);
 
 inline constexpr char ListName[] = "elenco.ini";
+// The lock of the copies folder, made there by the first set and left
+// there: one copy of the program at a time makes a set or removes one.
+inline constexpr char LockName[] = ".ombrivo-copie.lock";
 
 // The folder the user chose for the copies, as kept in the settings of the
 // program folder; empty for the default one.
@@ -109,8 +112,10 @@ struct Made
 };
 
 // Makes a set of every diary when it is due, or at once when `force`, then
-// removes the sets the keep rules no longer keep. Throws IoError naming the
-// cause; then no set of this run counts as a copy.
+// removes the sets the keep rules no longer keep. The set is named after
+// `now`, or the next free second when a set has that name. While another
+// copy of the program makes a set in the same folder, waits for it to end.
+// Throws IoError naming the cause; then no set of this run counts as a copy.
 Made makeSet(const QString &programFolder, const QDateTime &now, bool force);
 
 // What a restore brought back.
@@ -140,5 +145,10 @@ int backupFromCommandLine(const QString &programFolder, QTextStream &out, QTextS
 // Tests pretend the disk of the copies has this many bytes free; -1 asks
 // the system again.
 void setFreeRoomStandIn(qint64 bytes);
+
+// How long a set waits for the one another copy of the program is making
+// in the same folder before it gives up, in milliseconds.
+inline constexpr int DefaultSetLockWait = 5 * 60 * 1000;
+void setSetLockWait(int milliseconds);
 
 } // namespace Backup

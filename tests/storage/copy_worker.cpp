@@ -10,9 +10,12 @@
 //   copy_worker scan <diary> <file>     reads every page, over and over
 //                                        without a pause, until the file
 //                                        exists
+//   copy_worker sets <folder> <n>       makes n backup sets of the program
+//                                        folder, one after another
 // Prints one line per problem seen, and "fatto <saves> <refused>" at the end.
 
 #include "storage/Archive.h"
+#include "storage/Backup.h"
 #include "storage/Page.h"
 
 #include <QFileInfo>
@@ -101,6 +104,17 @@ int main(int argc, char **argv)
             } catch (const std::exception &error) {
                 ++refused;
                 say(QStringLiteral("rifiutato: %1").arg(QString::fromUtf8(error.what())));
+            }
+        }
+    } else if (mode == u"sets") {
+        const int count = QString::fromLocal8Bit(argv[3]).toInt();
+        for (int n = 1; n <= count; ++n) {
+            try {
+                Backup::makeSet(path, QDateTime::currentDateTime(), true);
+                ++done;
+            } catch (const IoError &error) {
+                ++refused;
+                say(QStringLiteral("rifiutato %1: %2").arg(n).arg(error.description()));
             }
         }
     } else {

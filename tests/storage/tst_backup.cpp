@@ -14,6 +14,7 @@
 #include "storage/Page.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -42,6 +43,7 @@ private slots:
     {
         FileOps::setStandIn(nullptr);
         Backup::setFreeRoomStandIn(-1);
+        Backup::setSetLockWait(Backup::DefaultSetLockWait);
     }
     void aSetHoldsEveryDiaryAndItsList();
     void anUnchangedDiaryIsLinked();
@@ -65,6 +67,10 @@ private slots:
     void aSetBesideASavingCopyHoldsWholePages();
     void aSlowSetBesideASavingCopyHoldsEveryPageWhole();
     void commandLine();
+    void aSecondSetInTheSameSecond();
+    void oneSetAtATime_data();
+    void oneSetAtATime();
+    void setsOfTwoCopiesAtOnce();
 
 private:
     const standins::CostsStandIn m_cheapCosts{Sodium::minimumCosts()};
@@ -766,6 +772,108 @@ void TestBackup::commandLine()
     QVERIFY(Backup::backupFromCommandLine(folder.path(), out, err) != 0);
     QCOMPARE(printed, QString());
     QVERIFY2(errors.contains(u"non si trova"_s), qPrintable(errors));
+}
+
+// "Copia adesso" twice within a second: the second set takes the next
+// second's name, and the keep rules leave the newer of the day.
+void TestBackup::aSecondSetInTheSameSecond()
+{
+    const fixtures::ProgramFolderFixture folder;
+    makeDiaries(folder);
+    const Backup::Made first = Backup::makeSet(folder.path(), when(), true);
+    const Backup::Made second = Backup::makeSet(folder.path(), when(), true);
+    QVERIFY(first.made && second.made);
+    QCOMPARE(QFileInfo(second.setPath).fileName(), Backup::setNameOf(when().addSecs(1)));
+    const QList<Backup::Set> sets = Backup::listSets(folder.file(u"Copie"_s));
+    QCOMPARE(sets.size(), 1);
+    QCOMPARE(sets[0].path, second.setPath);
+    QCOMPARE(sets[0].diaries.size(), 2);
+    for (const Backup::Entry &entry : sets[0].diaries)
+        QVERIFY2(Backup::checkCopy(sets[0], entry).isEmpty(), qPrintable(Backup::checkCopy(sets[0], entry)));
+}
+
+void TestBackup::oneSetAtATime_data()
+{
+    QTest::addColumn<bool>("restoring");
+    QTest::newRow("a set") << false;
+    QTest::newRow("a restore") << true;
+}
+
+// While another copy of the program holds the copies folder (making a set),
+// a set waits for it and a restore too, then gives up saying why, and
+// nothing is made. Once it is free they go ahead.
+void TestBackup::oneSetAtATime()
+{
+    QFETCH(bool, restoring);
+    const fixtures::ProgramFolderFixture folder;
+    makeDiaries(folder);
+    const Backup::Made made = Backup::makeSet(folder.path(), when(), true);
+    const Backup::Set set = Backup::listSets(folder.file(u"Copie"_s)).constFirst();
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    FileOps::Operations &system = FileOps::system();
+    const QString lock = folder.file(u"Copie/.ombrivo-copie.lock"_s);
+    FileOps::Handle other = system.open(lock, FileOps::Open::ReadWrite, FileOps::Links::Refuse);
+    if (other < 0)
+        other = system.open(lock, FileOps::Open::CreateNew, FileOps::Links::Refuse);
+    QVERIFY(other >= 0);
+    QCOMPARE(system.lock(other, FileOps::Lock::Exclusive), FileOps::LockResult::Taken);
+    Backup::setSetLockWait(300);
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        if (restoring)
+            Backup::restore(folder.path(), set, set.diaries[0]);
+        else
+            Backup::makeSet(folder.path(), when().addDays(1), true);
+        QFAIL("made beside the other copy's set");
+    } catch (const IoError &error) {
+        QVERIFY2(error.description().contains(u"Un'altra copia di Ombrivo sta facendo una copia di sicurezza"_s),
+                 qPrintable(error.description()));
+    }
+    QVERIFY(waited.elapsed() >= 300);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(Backup::listSets(folder.file(u"Copie"_s)).size(), 1);
+    QVERIFY(QFileInfo::exists(made.setPath));
+
+    QVERIFY(system.close(other));
+    if (restoring)
+        QVERIFY(QFileInfo::exists(Backup::restore(folder.path(), set, set.diaries[0]).archivePath));
+    else
+        QVERIFY(Backup::makeSet(folder.path(), when().addDays(1), true).made);
+}
+
+// Two copies of the program make sets of the same folder at once (a timer's
+// "ombrivo --copia" beside "Copia adesso"): neither takes the other's set
+// being made for a crash's leftover, both succeed, and every set is whole.
+void TestBackup::setsOfTwoCopiesAtOnce()
+{
+    const fixtures::ProgramFolderFixture folder;
+    makeDiaries(folder);
+    QProcess other;
+    other.start(QStringLiteral(OMBRIVO_COPY_WORKER), {u"sets"_s, folder.path(), u"60"_s});
+    QVERIFY2(other.waitForStarted(10000), qPrintable(other.errorString()));
+    const deadline::Watchdog watchdog(std::chrono::seconds(120), "the sets of two copies");
+    int made = 0;
+    while (other.state() != QProcess::NotRunning || made < 5) {
+        try {
+            QVERIFY(Backup::makeSet(folder.path(), QDateTime::currentDateTime(), true).made);
+        } catch (const IoError &error) {
+            QFAIL(qPrintable(error.description()));
+        }
+        ++made;
+        other.waitForFinished(1);
+    }
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()).trimmed(), u"fatto 60 0"_s);
+    const QList<Backup::Set> sets = Backup::listSets(folder.file(u"Copie"_s));
+    QVERIFY(!sets.isEmpty());
+    for (const Backup::Set &set : sets) {
+        QCOMPARE(set.diaries.size(), 2);
+        for (const Backup::Entry &entry : set.diaries)
+            QVERIFY2(Backup::checkCopy(set, entry).isEmpty(), qPrintable(Backup::checkCopy(set, entry)));
+    }
+    QCOMPARE(QDir(folder.file(u"Copie"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), sets.size());
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
