@@ -623,8 +623,11 @@ bool due(const QString &programFolder, const QDateTime &now)
     const QList<Set> sets = listSets(folderOf(programFolder));
     if (sets.isEmpty())
         return true;
+    // A set dated ahead of the clock (the clock was wrong when it was made)
+    // never holds the copies back.
     const Set &last = sets.constFirst();
-    if (last.made.secsTo(now) <= 24 * 60 * 60)
+    const qint64 age = last.made.secsTo(now);
+    if (age >= 0 && age <= 24 * 60 * 60)
         return false;
     const QDir folder(programFolder);
     return std::any_of(diaries.cbegin(), diaries.cend(), [&](const QString &fileName) {
@@ -665,10 +668,14 @@ Made makeSet(const QString &programFolder, const QDateTime &now, bool force)
                           .arg(QDir::toNativeSeparators(folder), megabytes(needed), megabytes(room)));
 
     // A set made earlier in the same second (a second "Copia adesso", or
-    // the command line's) keeps its name: this one takes the next free one.
-    QDateTime made = now;
-    while (present(QDir(folder).filePath(setNameOf(made))) && made.secsTo(now) > -60)
-        made = made.addSecs(1);
+    // the command line's) keeps its name, and this one is named after it,
+    // so that the names keep the order the sets were made in.
+    const QDateTime second = now.addMSecs(-now.time().msec()); // the names have no finer time
+    QDateTime made = second;
+    for (const auto &[path, time] : setFolders(folder)) {
+        if (time >= made && second.secsTo(time) < 60)
+            made = time.addSecs(1);
+    }
     const QString setPath = QDir(folder).filePath(setNameOf(made));
     errno = 0;
     if (present(setPath) || !QDir().mkdir(setPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))

@@ -215,6 +215,8 @@ void TestBackup::due_data()
     QTest::newRow("a page added, a day on to the second") << true << 24 << u"page"_s << false;
     QTest::newRow("a new diary") << true << 48 << u"diary"_s << true;
     QTest::newRow("a page rewritten, same size") << true << 48 << u"rewrite"_s << true;
+    QTest::newRow("a page added, the set dated a month ahead") << true << -30 * 24 << u"page"_s << true;
+    QTest::newRow("nothing changed, the set dated a month ahead") << true << -30 * 24 << QString() << false;
 }
 
 void TestBackup::due()
@@ -774,19 +776,22 @@ void TestBackup::commandLine()
     QVERIFY2(errors.contains(u"non si trova"_s), qPrintable(errors));
 }
 
-// "Copia adesso" twice within a second: the second set takes the next
-// second's name, and the keep rules leave the newer of the day.
+// "Copia adesso" again within a second: each set is named a second after
+// the one before, so the names keep the order they were made in, and the
+// keep rules leave the last one made.
 void TestBackup::aSecondSetInTheSameSecond()
 {
     const fixtures::ProgramFolderFixture folder;
     makeDiaries(folder);
-    const Backup::Made first = Backup::makeSet(folder.path(), when(), true);
-    const Backup::Made second = Backup::makeSet(folder.path(), when(), true);
-    QVERIFY(first.made && second.made);
-    QCOMPARE(QFileInfo(second.setPath).fileName(), Backup::setNameOf(when().addSecs(1)));
+    Backup::Made made;
+    for (int n = 0; n < 3; ++n) {
+        made = Backup::makeSet(folder.path(), when(), true);
+        QVERIFY(made.made);
+        QCOMPARE(QFileInfo(made.setPath).fileName(), Backup::setNameOf(when().addSecs(n)));
+    }
     const QList<Backup::Set> sets = Backup::listSets(folder.file(u"Copie"_s));
     QCOMPARE(sets.size(), 1);
-    QCOMPARE(sets[0].path, second.setPath);
+    QCOMPARE(sets[0].path, made.setPath);
     QCOMPARE(sets[0].diaries.size(), 2);
     for (const Backup::Entry &entry : sets[0].diaries)
         QVERIFY2(Backup::checkCopy(sets[0], entry).isEmpty(), qPrintable(Backup::checkCopy(sets[0], entry)));
