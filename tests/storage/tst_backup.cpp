@@ -58,6 +58,7 @@ private slots:
     void keepRules();
     void restoreAddsUnderANewName_data();
     void restoreAddsUnderANewName();
+    void aLongNameIsShortenedToFit();
     void aDamagedCopyIsNotRestored_data();
     void aDamagedCopyIsNotRestored();
     void refusedFolders_data();
@@ -526,6 +527,35 @@ void TestBackup::restoreAddsUnderANewName()
     QCOMPARE(fixtures::readFile(first.archivePath), bytes);
     QCOMPARE(fixtures::readFile(second.archivePath), bytes);
     QVERIFY(QDir(folder.path()).entryList({u"*.ripristino"_s}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A diary named as long as the create screen allows comes back under a name
+// shortened just enough for the suffix, the count included, that the create
+// screen would take too.
+void TestBackup::aLongNameIsShortenedToFit()
+{
+    const fixtures::ProgramFolderFixture folder;
+    const QString program = folder.path() + u'/';
+    QString longest = u"L"_s;
+    while (Catalogue::nameRefusal(program, longest + u'L').isEmpty())
+        longest += u'L';
+    const QString path = Catalogue::archivePathOf(program, longest);
+    Catalogue::createEmptyArchive(path);
+    append(path, {1, 2});
+    const QByteArray bytes = fixtures::readFile(path);
+    Backup::makeSet(folder.path(), when(), true);
+    QVERIFY(Catalogue::deleteArchive(path));
+    const Backup::Set set = Backup::listSets(folder.file(u"Copie"_s)).constFirst();
+
+    for (const QString &suffix : {u" (copia del 18-12-2026)"_s, u" (copia del 18-12-2026) 2"_s}) {
+        const Backup::Restored restored = Backup::restore(folder.path(), set, set.diaries[0]);
+        QVERIFY2(restored.diaryName.endsWith(suffix), qPrintable(restored.diaryName));
+        const QString base = restored.diaryName.chopped(suffix.size());
+        QVERIFY2(base.size() < longest.size() && longest.startsWith(base), qPrintable(base));
+        QVERIFY(!Catalogue::nameRefusal(program, base + u'L' + suffix).isEmpty()); // no shorter than needed
+        QCOMPARE(Catalogue::nameRefusal(program, restored.diaryName), QString());
+        QCOMPARE(fixtures::readFile(restored.archivePath), bytes);
+    }
 }
 
 void TestBackup::aDamagedCopyIsNotRestored_data()
