@@ -623,11 +623,12 @@ bool due(const QString &programFolder, const QDateTime &now)
     const QList<Set> sets = listSets(folderOf(programFolder));
     if (sets.isEmpty())
         return true;
-    // A set dated ahead of the clock (the clock was wrong when it was made)
-    // never holds the copies back.
+    // One set a day, as a daily job goes: a set made today, however late,
+    // is enough for the day, and the first end of the program on a later day
+    // makes the next one, whatever the hour. A set dated ahead of the clock
+    // (the clock was wrong when it was made) never holds the copies back.
     const Set &last = sets.constFirst();
-    const qint64 age = last.made.secsTo(now);
-    if (age >= 0 && age <= 24 * 60 * 60)
+    if (last.made.date() == now.date())
         return false;
     const QDir folder(programFolder);
     return std::any_of(diaries.cbegin(), diaries.cend(), [&](const QString &fileName) {

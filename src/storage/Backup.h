@@ -99,8 +99,8 @@ void removeUnfinishedSets(const QString &folder);
 QString checkCopy(const Set &set, const Entry &entry);
 
 // Whether a set is due: a diary changed since the newest set (or there is
-// none), and that set is more than a day older than `now`. Looks only at
-// the names, sizes and times of the files, so it is quick.
+// none), and that set was not made on the day of `now`. Looks only at the
+// names, sizes and times of the files, so it is quick.
 bool due(const QString &programFolder, const QDateTime &now);
 
 struct Made

@@ -41,6 +41,7 @@ void TestEndBackup::madeOnlyWhenDue_data()
     QTest::newRow("first copy") << -1 << true << false << 1 << QString();
     QTest::newRow("changed, last set two days old") << 48 << true << false << 2 << QString();
     QTest::newRow("changed, last set an hour old") << 1 << true << false << 1 << QString();
+    QTest::newRow("changed, last set the evening before") << 13 << true << false << 2 << QString();
     QTest::newRow("unchanged, last set two days old") << 48 << false << false << 1 << QString();
     QTest::newRow("folder unplugged") << -1 << true << true << 0 << u"non si trova"_s;
 }
@@ -63,7 +64,9 @@ void TestEndBackup::madeOnlyWhenDue()
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-10), QFileDevice::FileModificationTime));
     }
-    const QDateTime now = QDateTime::currentDateTime().addSecs(-60);
+    // Noon, so that an hour earlier is the same day and thirteen hours the
+    // day before.
+    const QDateTime now(QDate::currentDate(), QTime(12, 0));
     if (hoursSinceLastSet >= 0)
         QVERIFY(Backup::makeSet(seams.folder.path(), now.addSecs(-3600 * hoursSinceLastSet), true).made);
     if (changedSince)

@@ -212,8 +212,8 @@ void TestBackup::due_data()
     QTest::newRow("no set yet") << false << 0 << QString() << true;
     QTest::newRow("nothing changed") << true << 48 << QString() << false;
     QTest::newRow("a page added, two days on") << true << 48 << u"page"_s << true;
-    QTest::newRow("a page added, an hour on") << true << 1 << u"page"_s << false;
-    QTest::newRow("a page added, a day on to the second") << true << 24 << u"page"_s << false;
+    QTest::newRow("a page added, an hour on, the same day") << true << 1 << u"page"_s << false;
+    QTest::newRow("a page added, the next morning") << true << 12 << u"page"_s << true;
     QTest::newRow("a new diary") << true << 48 << u"diary"_s << true;
     QTest::newRow("a page rewritten, same size") << true << 48 << u"rewrite"_s << true;
     QTest::newRow("a page added, the set dated a month ahead") << true << -30 * 24 << u"page"_s << true;
