@@ -576,12 +576,16 @@ QString prepareFolder(const QString &programFolder)
     const QString folder = folderOf(programFolder);
     if (!present(folder)) {
         refuseMissing(programFolder, folder);
-        // Made with its final rights at once, as the data folder is.
+        // Made with its final rights at once, as the data folder is. Another
+        // copy of the program may make it at the same instant: the checks
+        // below then judge that one.
         errno = 0;
-        if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        const bool made = QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const int error = errno;
+        if (!made && !present(folder))
             throw IoError(QStringLiteral("Impossibile creare la cartella delle copie %1: %2.")
                               .arg(QDir::toNativeSeparators(folder),
-                                   errno != 0 ? qt_error_string(errno) : QStringLiteral("percorso non valido")));
+                                   error != 0 ? qt_error_string(error) : QStringLiteral("percorso non valido")));
     }
     FolderChoice::refuseUntrusted(folder, QStringLiteral("la cartella delle copie"));
     return folder;
@@ -670,11 +674,18 @@ Made makeSet(const QString &programFolder, const QDateTime &now, bool force)
 
     // A set made earlier in the same second (a second "Copia adesso", or
     // the command line's) keeps its name, and this one is named after it,
-    // so that the names keep the order the sets were made in.
-    const QDateTime second = now.addMSecs(-now.time().msec()); // the names have no finer time
-    QDateTime made = second;
-    for (const auto &[path, time] : setFolders(folder)) {
-        if (time >= made && second.secsTo(time) < 60)
+    // so that the names keep the order the sets were made in: after the
+    // run of sets named a second or so apart from now on. A set named far
+    // ahead (the clock was wrong then) leaves the name alone.
+    QList<QDateTime> taken;
+    for (const auto &[path, time] : setFolders(folder))
+        taken.append(time);
+    std::sort(taken.begin(), taken.end());
+    QDateTime made = now.addMSecs(-now.time().msec()); // the names have no finer time
+    for (const QDateTime &time : std::as_const(taken)) {
+        if (time >= made && made.secsTo(time) >= 60)
+            break;
+        if (time >= made)
             made = time.addSecs(1);
     }
     const QString setPath = QDir(folder).filePath(setNameOf(made));

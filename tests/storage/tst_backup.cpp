@@ -819,9 +819,18 @@ void TestBackup::aSecondSetInTheSameSecond()
         QVERIFY(made.made);
         QCOMPARE(QFileInfo(made.setPath).fileName(), Backup::setNameOf(when().addSecs(n)));
     }
-    const QList<Backup::Set> sets = Backup::listSets(folder.file(u"Copie"_s));
+    QList<Backup::Set> sets = Backup::listSets(folder.file(u"Copie"_s));
     QCOMPARE(sets.size(), 1);
     QCOMPARE(sets[0].path, made.setPath);
+
+    // A set named a month ahead (made while the clock was wrong) leaves the
+    // name of the next one alone.
+    const QDateTime ahead = when().addDays(30);
+    QVERIFY(Backup::makeSet(folder.path(), ahead, true).made);
+    made = Backup::makeSet(folder.path(), when().addSecs(10), true);
+    QCOMPARE(QFileInfo(made.setPath).fileName(), Backup::setNameOf(when().addSecs(10)));
+    sets = Backup::listSets(folder.file(u"Copie"_s));
+    QCOMPARE(sets.size(), 2);
     QCOMPARE(sets[0].diaries.size(), 2);
     for (const Backup::Entry &entry : sets[0].diaries)
         QVERIFY2(Backup::checkCopy(sets[0], entry).isEmpty(), qPrintable(Backup::checkCopy(sets[0], entry)));
