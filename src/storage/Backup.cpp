@@ -667,6 +667,9 @@ Made makeSet(const QString &programFolder, const QDateTime &now, bool force)
         if (!before || before->size != info.size() || before->modified != info.lastModified().toMSecsSinceEpoch())
             needed += info.size() + DiaryKey::MaxFileSize;
     }
+    // No diary, no set: an empty one would only stand for a copy.
+    if (diaries.isEmpty())
+        return {};
     const qint64 room = freeRoom(folder);
     if (room >= 0 && needed > room)
         throw IoError(QStringLiteral("Non c'è spazio per la copia di sicurezza in %1: servono %2 MB, ne restano %3 MB.")
@@ -837,7 +840,11 @@ int backupFromCommandLine(const QString &programFolder, QTextStream &out, QTextS
 {
     try {
         const Made made = makeSet(programFolder, QDateTime::currentDateTime(), true);
-        out << QStringLiteral("Copia di sicurezza fatta: %1").arg(QDir::toNativeSeparators(made.setPath)) << Qt::endl;
+        if (made.made)
+            out << QStringLiteral("Copia di sicurezza fatta: %1").arg(QDir::toNativeSeparators(made.setPath))
+                << Qt::endl;
+        else
+            out << QStringLiteral("Nessun diario da copiare: nessuna copia di sicurezza fatta.") << Qt::endl;
         return 0;
     } catch (const IoError &error) {
         err << QStringLiteral("Copia di sicurezza non riuscita: %1").arg(error.description()) << Qt::endl;

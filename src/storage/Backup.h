@@ -111,7 +111,8 @@ struct Made
     int linked = 0; // diaries that share the bytes of the previous set
 };
 
-// Makes a set of every diary when it is due, or at once when `force`, then
+// Makes a set of every diary when it is due, or at once when `force` (no
+// set, even then, when the program folder holds no diary), then
 // removes the sets the keep rules no longer keep. The set is named after
 // `now`, or the next free second when a set has that name. While another
 // copy of the program makes a set in the same folder, waits for it to end.
@@ -138,8 +139,9 @@ struct Restored
 // Throws IoError, leaving nothing behind.
 Restored restore(const QString &programFolder, const Set &set, const Entry &entry, const QString &passwordForm = {});
 
-// "ombrivo --copia": makes a set at once, prints one line naming it and
-// returns 0, or prints the cause on `err` and returns 1.
+// "ombrivo --copia": makes a set at once, prints one line naming it (or
+// saying there was no diary to copy) and returns 0, or prints the cause on
+// `err` and returns 1.
 int backupFromCommandLine(const QString &programFolder, QTextStream &out, QTextStream &err);
 
 // Tests pretend the disk of the copies has this many bytes free; -1 asks

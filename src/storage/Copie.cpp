@@ -104,13 +104,19 @@ void TfrmCopie::btnCopiaClick()
     try {
         const Backup::Made made =
             MakeSetShowingProgress(ProgramFolder::path(), QDateTime::currentDateTime(), true, this);
-        MessageDlg::information(
-            QStringLiteral("La copia di sicurezza è stata fatta in %1 (%2 diari copiati, %3 invariati dall'ultima "
-                           "copia).")
-                .arg(native(made.setPath))
-                .arg(made.copied)
-                .arg(made.linked),
-            this);
+        const auto diaries = [](int count, const char *one, const char *many) {
+            return count == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(count);
+        };
+        if (made.made)
+            MessageDlg::information(
+                QStringLiteral("La copia di sicurezza è stata fatta in %1 (%2, %3).")
+                    .arg(native(made.setPath),
+                         diaries(made.copied, "1 diario copiato", "%1 diari copiati"),
+                         diaries(made.linked, "1 invariato dall'ultima copia", "%1 invariati dall'ultima copia")),
+                this);
+        else
+            MessageDlg::information(QStringLiteral("Non c'è alcun diario da copiare: nessuna copia è stata fatta."),
+                                    this);
     } catch (const IoError &error) {
         MessageDlg::warning(QStringLiteral("La copia di sicurezza non è riuscita: %1").arg(error.description()), this);
     }

@@ -785,11 +785,17 @@ void TestBackup::aSlowSetBesideASavingCopyHoldsEveryPageWhole()
 void TestBackup::commandLine()
 {
     const fixtures::ProgramFolderFixture folder;
-    makeDiaries(folder);
     QString printed;
     QString errors;
     QTextStream out(&printed);
     QTextStream err(&errors);
+    // Nothing to copy yet: said, and no set stands for a copy.
+    QCOMPARE(Backup::backupFromCommandLine(folder.path(), out, err), 0);
+    QCOMPARE(printed, u"Nessun diario da copiare: nessuna copia di sicurezza fatta.\n"_s);
+    QCOMPARE(QDir(folder.file(u"Copie"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    printed.clear();
+
+    makeDiaries(folder);
     QCOMPARE(Backup::backupFromCommandLine(folder.path(), out, err), 0);
     const QList<Backup::Set> sets = Backup::listSets(folder.file(u"Copie"_s));
     QCOMPARE(sets.size(), 1);

@@ -65,10 +65,16 @@ private:
 void TestCopie::copyNowAndWhatTheLabelsSay()
 {
     const GuiSeams seams;
-    writeFile(seams.folder.file(u"Viaggi.dia"_s), numberedPage(1) + numberedPage(2));
     TfrmCopie window;
     window.show();
     const QString copies = Backup::folderOf(seams.folder.path());
+    // No diary yet: nothing to copy, and it says so.
+    click(&window, "btnCopia");
+    QCOMPARE(messages(), (QList<Message>{{MessageDlg::Kind::Information,
+                                          u"Non c'è alcun diario da copiare: nessuna copia è stata fatta."_s}}));
+    QVERIFY(Backup::listSets(copies).isEmpty());
+
+    writeFile(seams.folder.file(u"Viaggi.dia"_s), numberedPage(1) + numberedPage(2));
     QVERIFY2(labelOf(&window, "lblCartella").contains(QDir::toNativeSeparators(copies)),
              qPrintable(labelOf(&window, "lblCartella")));
     QCOMPARE(labelOf(&window, "lblUltima"), u"Ultima copia: nessuna finora."_s);
@@ -81,6 +87,8 @@ void TestCopie::copyNowAndWhatTheLabelsSay()
     QCOMPARE(shown[0].first, MessageDlg::Kind::Information);
     const QList<Backup::Set> sets = Backup::listSets(copies);
     QCOMPARE(sets.size(), 1);
+    QCOMPARE(shown[0].second, u"La copia di sicurezza è stata fatta in %1 (1 diario copiato, 0 invariati dall'ultima "
+                              "copia)."_s.arg(QDir::toNativeSeparators(sets[0].path)));
     QCOMPARE(readFile(sets[0].path + u"/Viaggi.dia"_s), readFile(seams.folder.file(u"Viaggi.dia"_s)));
     QVERIFY(qAbs(sets[0].made.secsTo(before)) <= 2);
 
