@@ -112,11 +112,12 @@ struct Made
 };
 
 // Makes a set of every diary when it is due, or at once when `force` (no
-// set, even then, when the program folder holds no diary), then
-// removes the sets the keep rules no longer keep. The set is named after
-// `now`, or the next free second when a set has that name. While another
-// copy of the program makes a set in the same folder, waits for it to end.
-// Throws IoError naming the cause; then no set of this run counts as a copy.
+// set, even then, when the program folder holds no diary), then removes the
+// sets the keep rules no longer keep. The set is named after `now`, or a
+// second after the sets named in the same second or just after it, so that
+// the names keep the order the sets were made in. While another copy of the
+// program makes a set in the same folder, waits for it to end. Throws
+// IoError naming the cause; then no set of this run counts as a copy.
 Made makeSet(const QString &programFolder, const QDateTime &now, bool force);
 
 // What a restore brought back.
