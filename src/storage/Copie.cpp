@@ -110,8 +110,7 @@ void TfrmCopie::btnCopiaClick()
         if (made.made)
             MessageDlg::information(
                 QStringLiteral("La copia di sicurezza è stata fatta in %1 (%2, %3).")
-                    .arg(native(made.setPath),
-                         diaries(made.copied, "1 diario copiato", "%1 diari copiati"),
+                    .arg(native(made.setPath), diaries(made.copied, "1 diario copiato", "%1 diari copiati"),
                          diaries(made.linked, "1 invariato dall'ultima copia", "%1 invariati dall'ultima copia")),
                 this);
         else
