@@ -18,7 +18,10 @@ bool PlaceInitialPasswordFile(const QString &folder)
 
 bool InitialPasswordInForce()
 {
-    return !SessionPassword::isSet() || CheckAccessPassword(QString::fromUtf8(BuildSettings::InitialPassword));
+    // The password of this run is the one a key would be wrapped under;
+    // compared in memory, with no derivation, the answer comes at once.
+    return !SessionPassword::isSet() ||
+           SessionPassword::matches(PasswordComparisonForm(QString::fromUtf8(BuildSettings::InitialPassword)).toUtf8());
 }
 
 EncryptionBar EncryptionBarNow()

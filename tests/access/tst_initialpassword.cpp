@@ -8,6 +8,7 @@
 
 #include <BuildSettings.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -29,6 +30,7 @@ private slots:
     void fileIsOwnerOnly();
     void encryptionBar_data();
     void encryptionBar();
+    void encryptionBarAtOnce();
 
 private:
     static int runTool(const QString &folder)
@@ -148,6 +150,21 @@ void TestInitialPassword::encryptionBar()
     if (stored != u"none"_s)
         SessionPassword::set(password);
     QCOMPARE(EncryptionBarNow(), bar);
+    SessionPassword::clear();
+}
+
+// Ticking "Cifra" asks for the bar: with the costs the program stores a
+// password under, it answers without deriving the password again.
+void TestInitialPassword::encryptionBarAtOnce()
+{
+    ProgramFolderFixture folder;
+    const standins::CostsStandIn realCosts(Sodium::moderateCosts());
+    WriteStoredPassword(u"lunga password"_s);
+    SessionPassword::set(u"lunga password"_s);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(EncryptionBarNow(), EncryptionBar::None);
+    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
     SessionPassword::clear();
 }
 
