@@ -187,6 +187,11 @@ void TfrmDiario::closeEvent(QCloseEvent *event)
         // The defaults are a convenience: losing them must not keep the user here.
     }
     m_diary.lock(); // the key goes with the diary
+    // And so does the reserved text shown, which would otherwise stay in the
+    // hidden screen until the next opening.
+    ui->txtTesto->clear();
+    m_shownReservedText.clear();
+    m_page.Testo.clear();
     event->accept();
     emit closed();
 }

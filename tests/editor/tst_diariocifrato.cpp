@@ -240,6 +240,9 @@ void TestDiarioCifrato::keyGoesWithTheEditor()
     f->click("cmdEsci");
     QVERIFY(!f->editor()->isVisible());
     QVERIFY(Screens::avvio()->isVisible());
+    // The text read goes with the key, undo history and all.
+    QCOMPARE(testo()->toPlainText(), QString());
+    QVERIFY(!testo()->document()->isUndoAvailable());
     if (throughTheList) {
         fixtures::click(Screens::avvio(), "btnApri");
         auto *files = fixtures::find<QListWidget>(Screens::apriArchivio(), "lstFiles");
