@@ -80,26 +80,13 @@ private:
     // with `keyPassword`; a plain one when not encrypted.
     QString makeDiary(bool encrypted = true, const QString &keyPassword = Password)
     {
-        m_key.emplace(DataKey::random());
-        QByteArray bytes;
-        for (int n = 1; n <= 3; ++n) {
-            TScheda record;
-            const QByteArray page = numberedPage(n);
-            std::copy(page.begin(), page.end(), record.bytes.begin());
-            if (encrypted)
-                ReservedCipher::seal(record, n, sealedText(n), *m_key);
-            bytes.append(record.bytes.data(), RecordSize);
-        }
-        const QString path = m_folder->file(u"Viaggi.dia"_s);
-        writeFile(path, bytes);
-        if (encrypted)
-            DiaryKey::write(path, DiaryKey::wrap(*m_key, PasswordComparisonForm(keyPassword)));
-        return path;
+        return makeMixedDiary(3, encrypted ? QList<int>{1, 2, 3} : QList<int>(), encrypted, keyPassword);
     }
 
     // A diary of `pages` pages in the clear, but for those listed, sealed
-    // under a key whose file is written when `keyFile`.
-    QString makeMixedDiary(int pages, const QList<int> &sealed, bool keyFile)
+    // under a key whose file, wrapped with `keyPassword`, is written when
+    // `keyFile`.
+    QString makeMixedDiary(int pages, const QList<int> &sealed, bool keyFile, const QString &keyPassword = Password)
     {
         m_key.emplace(DataKey::random());
         QByteArray bytes;
@@ -114,7 +101,7 @@ private:
         const QString path = m_folder->file(u"Viaggi.dia"_s);
         writeFile(path, bytes);
         if (keyFile)
-            DiaryKey::write(path, DiaryKey::wrap(*m_key, PasswordComparisonForm(Password)));
+            DiaryKey::write(path, DiaryKey::wrap(*m_key, PasswordComparisonForm(keyPassword)));
         return path;
     }
 
